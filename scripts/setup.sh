@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every package OrvelaVinto needs to build, run and test on Debian 12.
+# Safe to run again: apt and npm skip what is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  build-essential cmake pkg-config ccache git
+  libsqlite3-dev sqlite3
+  libcpp-httplib-dev nlohmann-json3-dev libfmt-dev
+  libcurl4-openssl-dev libssl-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libcups2-dev cups cups-client cups-bsd
+  fonts-font-awesome
+  zenity libnotify-bin
+  xvfb xauth
+  chromium
+  python3
+  wrk
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# Node.js may come from another packaging of the same name; only ask apt when it is absent.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Browser tests drive Debian's Chromium through playwright-core (no browser download).
+if [ -f ui/package.json ] && [ ! -d ui/node_modules/playwright-core ]; then
+  (cd ui && npm install --no-audit --no-fund --silent)
+fi

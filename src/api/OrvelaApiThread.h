@@ -1,0 +1,69 @@
+// TOrvelaApiThread: owns the HTTP server (listening on every IPv4 interface), the request lock
+// that serialises all ledger work, and the suite's request gateway. Each connection is served on
+// a thread of its own, so the gateway can answer while a ledger route holds the lock, and a
+// route may call this same server back (team sync replays) without starving the pool.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "api/ApiTypes.h"
+#include "ledger/OrvelaDB.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace orvela {
+
+class TOrvelaApiThread {
+ public:
+  TOrvelaApiThread(TOrvelaDB& store, std::string appDir, uint16_t port);
+  ~TOrvelaApiThread();
+  TOrvelaApiThread(const TOrvelaApiThread&) = delete;
+  TOrvelaApiThread& operator=(const TOrvelaApiThread&) = delete;
+
+  // Starts the thread that runs the accept loop (Execute).
+  void Start();
+  // Stops listening; the accept loop ends and the thread finishes.
+  void StopServer();
+  // Waits until the thread has finished.
+  void WaitFor();
+  // Blocks until the server listens or failed to; true when listening.
+  bool WaitUntilListening(int timeoutMs = 5000);
+
+  uint16_t Port() const { return port_; }
+  const std::string& AppDir() const { return appDir_; }
+  TOrvelaDB& Store() { return store_; }
+  std::mutex& ApiLock() { return apiLock_; }
+
+  void SetGateway(std::unique_ptr<RequestGateway> gateway);
+  RequestGateway* Gateway() const { return gateway_.get(); }
+
+  // The routing: gateway, the two static files, then the ledger routes under ApiLock.
+  void HandleRequest(const ApiRequest& request, ApiReply& reply);
+
+  static void ReplyJson(ApiReply& reply, const std::string& body, int status);
+  static void ReplyStaticFile(ApiReply& reply, const std::string& path, const std::string& contentType);
+
+ private:
+  void Execute();
+  void HandleLedger(const ApiRequest& request, ApiReply& reply);
+
+  TOrvelaDB& store_;
+  std::string appDir_;
+  uint16_t port_;
+  std::mutex apiLock_;
+  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<RequestGateway> gateway_;
+  std::thread thread_;
+  std::atomic<int> listenState_{0};  // 0 starting, 1 listening, -1 failed
+};
+
+// The envelope for an error that escaped a ledger route: {"ok":false,"error":"Request error: ..."}.
+std::string RequestErrorBody(const std::string& message);
+
+}  // namespace orvela

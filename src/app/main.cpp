@@ -1,0 +1,31 @@
+// OrvelaVinto: open the ledger, start the API server, show the interface, shut down in order.
+#include <string>
+#include <vector>
+
+#include "api/OrvelaApiThread.h"
+#include "app/Startup.h"
+#include "ledger/OrvelaDB.h"
+#include "platform/Platform.h"
+
+int main(int argc, char** argv) {
+  using namespace orvela;
+  std::vector<std::string> args(argv + 1, argv + argc);
+
+  std::string appDir = app::AppDir();
+  platform::SetCurrentDirectory(appDir);
+  uint16_t port = app::PortFromArgs(args);
+
+  auto store = std::make_unique<TOrvelaDB>(app::DbPathFor(appDir));
+  auto server = std::make_unique<TOrvelaApiThread>(*store, appDir, port);
+  server->Start();
+  platform::SleepMs(80);
+
+  std::string baseUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
+  app::RunUserInterface(args, app::kWindowTitle, baseUrl, app::kWindowWidth, app::kWindowHeight);
+
+  server->StopServer();
+  server->WaitFor();
+  server.reset();
+  store.reset();
+  return 0;
+}

@@ -1,0 +1,17 @@
+// Small text helpers shared by every subsystem: trimming as the ledger means it (characters with
+// codes 0 to 32 at either end), ASCII-only case changes, and local-time stamps.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orvela {
+
+std::string Trim(std::string_view text);
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
+bool SameTextAscii(std::string_view a, std::string_view b);  // equal when A-Z are compared without case
+bool IsBlank(std::string_view text);
+// Current local time in a strftime pattern, for example "%Y-%m-%d %H:%M:%S".
+std::string NowLocal(const char* pattern);
+
+}  // namespace orvela

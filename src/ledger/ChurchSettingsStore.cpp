@@ -1,0 +1,113 @@
+// Church settings: the denomination presets and the single settings row.
+#include <array>
+
+#include "documents/TextUtil.h"
+#include "ledger/OrvelaDB.h"
+
+namespace orvela {
+
+namespace {
+
+struct Preset {
+  const char* key;
+  std::array<const char*, 11> words;  // group singular .. sign3 title, in record order
+};
+
+// The last row answers every key not listed before it ("general" included).
+constexpr Preset kPresets[] = {
+    {"catholic",
+     {"Jumuiya", "Jumuiyas", "Parish Development", "Zaka (Tithe)", "Sadaka (Sunday Offering)",
+      "Parish Development / Harambee", "Caritas / Needy", "Shukrani (Thanksgiving)", "Parish Priest",
+      "Finance Council Chair", "Parish Treasurer"}},
+    {"pcea",
+     {"District", "Districts", "Development & Harambee", "Tithe", "Sunday Offering", "Development / Harambee",
+      "Welfare / Benevolence", "Thanksgiving", "Parish Minister", "Session Clerk", "Parish Treasurer"}},
+    {"ack",
+     {"Zone", "Zones", "Parish Projects", "Tithe", "Offertory", "Vicarage / Development", "Welfare & Outreach",
+      "Harvest / Thanksgiving", "Vicar", "People's Warden", "Church Treasurer"}},
+    {"pentecostal",
+     {"Homecell", "Homecells", "Building & Kingdom Projects", "Tithe", "Worship Offering",
+      "Sanctuary Building Fund", "Benevolence / Care", "Thanksgiving / Seed", "Senior Pastor",
+      "Church Administrator", "Head of Finance"}},
+    {"sda",
+     {"Sabbath Class", "Sabbath Classes", "Church Development", "Tithe", "Combined Offering",
+      "Local Church Development", "Dorcas / Welfare", "Camp Meeting / Thanksgiving", "Church Pastor",
+      "First Elder", "Church Treasurer"}},
+    {nullptr,
+     {"Fellowship", "Fellowships", "Building & Harambee", "Tithe", "Sunday Offering", "Building / Harambee",
+      "Welfare", "Thanksgiving", "Pastor in Charge", "Church Elder / Chair", "Church Treasurer"}},
+};
+
+}  // namespace
+
+void TOrvelaDB::ApplyPreset(const std::string& denomination, TChurchSettings& s) {
+  std::string key = AsciiLower(Trim(denomination));
+  s.denomination = key;
+  const Preset* chosen = &kPresets[std::size(kPresets) - 1];
+  for (const Preset& p : kPresets) {
+    if (p.key && key == p.key) {
+      chosen = &p;
+      break;
+    }
+  }
+  std::string* fields[] = {&s.group_singular, &s.group_plural, &s.project_term, &s.fund1_label,
+                           &s.fund2_label,    &s.fund3_label,  &s.fund4_label,  &s.fund5_label,
+                           &s.sign1_title,    &s.sign2_title,  &s.sign3_title};
+  for (size_t i = 0; i < chosen->words.size(); ++i) *fields[i] = chosen->words[i];
+}
+
+TChurchSettings TOrvelaDB::LoadSettings() {
+  TChurchSettings s;
+  auto q = OpenQuery("SELECT * FROM church_settings WHERE id = 1;");
+  if (q->Eof()) return s;
+  s.church_name = q->Text("church_name");
+  s.denomination = q->Text("denomination");
+  s.motto = q->Text("motto");
+  s.address_line = q->Text("address_line");
+  s.phone_email = q->Text("phone_email");
+  s.giving_note = q->Text("giving_note");
+  s.logo_data_uri = q->Text("logo_data_uri");
+  s.brand_color = q->Text("brand_color");
+  s.group_singular = q->Text("group_singular");
+  s.group_plural = q->Text("group_plural");
+  s.project_term = q->Text("project_term");
+  s.fund1_label = q->Text("fund1_label");
+  s.fund2_label = q->Text("fund2_label");
+  s.fund3_label = q->Text("fund3_label");
+  s.fund4_label = q->Text("fund4_label");
+  s.fund5_label = q->Text("fund5_label");
+  s.sign1_title = q->Text("sign1_title");
+  s.sign2_title = q->Text("sign2_title");
+  s.sign3_title = q->Text("sign3_title");
+  return s;
+}
+
+bool TOrvelaDB::SaveSettings(const TChurchSettings& s, std::string& error) {
+  error.clear();
+  if (IsBlank(s.church_name)) {
+    error = "Please enter the Church or Parish name.";
+    return false;
+  }
+  static const std::string kUpsert =
+      "INSERT INTO church_settings ( id, church_name, denomination, motto, address_line, phone_email, "
+      "giving_note,  logo_data_uri, brand_color, group_singular, group_plural, project_term,  fund1_label, "
+      "fund2_label, fund3_label, fund4_label, fund5_label,  sign1_title, sign2_title, sign3_title) VALUES ( 1, "
+      ":cname, :denom, :motto, :addr, :pe, :gnote, :logo, :bcol, :gsing, :gplur, :pterm,  :f1, :f2, :f3, :f4, "
+      ":f5, :s1, :s2, :s3) ON CONFLICT(id) DO UPDATE SET  church_name=:cname, denomination=:denom, "
+      "motto=:motto, address_line=:addr,  phone_email=:pe, giving_note=:gnote, logo_data_uri=:logo, "
+      "brand_color=:bcol,  group_singular=:gsing, group_plural=:gplur, project_term=:pterm,  fund1_label=:f1, "
+      "fund2_label=:f2, fund3_label=:f3, fund4_label=:f4, fund5_label=:f5,  sign1_title=:s1, sign2_title=:s2, "
+      "sign3_title=:s3;";
+  sql::Params params = {
+      {":cname", Trim(s.church_name)}, {":denom", Trim(s.denomination)},   {":motto", Trim(s.motto)},
+      {":addr", Trim(s.address_line)}, {":pe", Trim(s.phone_email)},       {":gnote", Trim(s.giving_note)},
+      {":logo", s.logo_data_uri},      {":bcol", Trim(s.brand_color)},     {":gsing", Trim(s.group_singular)},
+      {":gplur", Trim(s.group_plural)}, {":pterm", Trim(s.project_term)},  {":f1", Trim(s.fund1_label)},
+      {":f2", Trim(s.fund2_label)},    {":f3", Trim(s.fund3_label)},       {":f4", Trim(s.fund4_label)},
+      {":f5", Trim(s.fund5_label)},    {":s1", Trim(s.sign1_title)},       {":s2", Trim(s.sign2_title)},
+      {":s3", Trim(s.sign3_title)},
+  };
+  return WriteOperation([&] { Execute(kUpsert, params); }, error);
+}
+
+}  // namespace orvela

@@ -1,0 +1,209 @@
+#include "ledger/OrvelaDB.h"
+
+#include <filesystem>
+
+namespace orvela {
+
+namespace {
+
+constexpr const char* kConnectionSettings =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
+    "PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; PRAGMA busy_timeout=5000; "
+    "PRAGMA foreign_keys=ON;";
+
+// Ten tables, the phone index right after members, then the one migration.
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS church_settings ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " church_name TEXT NOT NULL, denomination TEXT NOT NULL, motto TEXT NOT NULL,"
+    " address_line TEXT NOT NULL, phone_email TEXT NOT NULL, giving_note TEXT NOT NULL,"
+    " logo_data_uri TEXT NOT NULL DEFAULT '', brand_color TEXT NOT NULL DEFAULT '#1e3a8a',"
+    " group_singular TEXT NOT NULL, group_plural TEXT NOT NULL, project_term TEXT NOT NULL,"
+    " fund1_label TEXT NOT NULL, fund2_label TEXT NOT NULL, fund3_label TEXT NOT NULL,"
+    " fund4_label TEXT NOT NULL, fund5_label TEXT NOT NULL,"
+    " sign1_title TEXT NOT NULL, sign2_title TEXT NOT NULL, sign3_title TEXT NOT NULL);",
+
+    "CREATE TABLE IF NOT EXISTS districts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE,"
+    " leader_name TEXT NOT NULL DEFAULT '');",
+
+    "CREATE TABLE IF NOT EXISTS members ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, member_code TEXT NOT NULL UNIQUE,"
+    " full_name TEXT NOT NULL, phone_norm TEXT NOT NULL,"
+    " district_id INTEGER NOT NULL REFERENCES districts(id),"
+    " role TEXT NOT NULL DEFAULT 'Member', created_at TEXT NOT NULL);",
+
+    "CREATE INDEX IF NOT EXISTS idx_members_phone ON members(phone_norm);",
+
+    "CREATE TABLE IF NOT EXISTS campaigns ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, target_kes REAL NOT NULL,"
+    " active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL);",
+
+    "CREATE TABLE IF NOT EXISTS pledges ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " campaign_id INTEGER NOT NULL REFERENCES campaigns(id),"
+    " member_id INTEGER NOT NULL REFERENCES members(id),"
+    " pledged_kes REAL NOT NULL, paid_kes REAL NOT NULL DEFAULT 0, due_date TEXT NOT NULL,"
+    " UNIQUE(campaign_id, member_id));",
+
+    "CREATE TABLE IF NOT EXISTS receipts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, receipt_no TEXT NOT NULL UNIQUE,"
+    " member_id INTEGER REFERENCES members(id), giver_name TEXT NOT NULL,"
+    " payment_mode TEXT NOT NULL, tx_ref TEXT UNIQUE, total_kes REAL NOT NULL,"
+    " tithe_kes REAL NOT NULL DEFAULT 0, offering_kes REAL NOT NULL DEFAULT 0,"
+    " harambee_kes REAL NOT NULL DEFAULT 0, welfare_kes REAL NOT NULL DEFAULT 0,"
+    " thanksgiving_kes REAL NOT NULL DEFAULT 0,"
+    " campaign_id INTEGER REFERENCES campaigns(id), notes TEXT NOT NULL DEFAULT '',"
+    " created_at TEXT NOT NULL);",
+
+    "CREATE TABLE IF NOT EXISTS mpesa_suspense ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, tx_ref TEXT NOT NULL UNIQUE,"
+    " sender_phone TEXT NOT NULL, sender_label TEXT NOT NULL, account_hint TEXT NOT NULL,"
+    " amount_kes REAL NOT NULL, tx_time TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'OPEN',"
+    " matched_receipt_no TEXT NOT NULL DEFAULT '');",
+
+    "CREATE TABLE IF NOT EXISTS sms_outbox ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, recipient_phone TEXT NOT NULL,"
+    " message_body TEXT NOT NULL, category TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'QUEUED',"
+    " created_at TEXT NOT NULL);",
+
+    "CREATE TABLE IF NOT EXISTS service_attendance ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, service_date TEXT NOT NULL, service_name TEXT NOT NULL,"
+    " men_count INTEGER NOT NULL DEFAULT 0, women_count INTEGER NOT NULL DEFAULT 0,"
+    " youth_count INTEGER NOT NULL DEFAULT 0, children_count INTEGER NOT NULL DEFAULT 0,"
+    " visitors_count INTEGER NOT NULL DEFAULT 0,"
+    " first_visitor_name TEXT NOT NULL DEFAULT '', first_visitor_phone TEXT NOT NULL DEFAULT '',"
+    " invited_by TEXT NOT NULL DEFAULT '', followup_status TEXT NOT NULL DEFAULT 'Open',"
+    " notes TEXT NOT NULL DEFAULT '');",
+
+    "CREATE TABLE IF NOT EXISTS welfare_payouts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, payout_date TEXT NOT NULL,"
+    " beneficiary_name TEXT NOT NULL, beneficiary_phone TEXT NOT NULL DEFAULT '',"
+    " category TEXT NOT NULL, amount_kes REAL NOT NULL, approved_by TEXT NOT NULL DEFAULT '',"
+    " reference_note TEXT NOT NULL DEFAULT '');",
+
+    // A middle dot (and the same dot encoded twice over) in the contact line becomes "|".
+    "UPDATE church_settings SET phone_email = REPLACE(REPLACE(phone_email, "
+    "CAST(X'C382C2B7' AS TEXT), '|'), CAST(X'C2B7' AS TEXT), '|') WHERE id = 1;",
+};
+
+}  // namespace
+
+// ---- TQuery ----
+
+TQuery::TQuery(TOrvelaDB& owner, sql::Statement statement) : owner_(owner), statement_(std::move(statement)) {
+  ++owner_.liveQueries_;
+}
+
+TQuery::~TQuery() { --owner_.liveQueries_; }
+
+void TQuery::Next() {
+  if (!eof_) eof_ = !statement_.Step();
+}
+
+int TQuery::Column(const std::string& column) const {
+  int index = statement_.ColumnIndex(column);
+  if (index < 0) throw sql::Error(SQLITE_RANGE, "Field '" + column + "' not found");
+  return index;
+}
+
+bool TQuery::IsNull(const std::string& column) const { return eof_ || statement_.IsNull(Column(column)); }
+std::string TQuery::Text(const std::string& column) const { return eof_ ? "" : statement_.Text(Column(column)); }
+int64_t TQuery::Int(const std::string& column) const { return eof_ ? 0 : statement_.Int(Column(column)); }
+double TQuery::Double(const std::string& column) const { return eof_ ? 0 : statement_.Double(Column(column)); }
+
+// ---- TOrvelaDB ----
+
+TOrvelaDB::TOrvelaDB(const std::string& path) {
+  namespace fs = std::filesystem;
+  path_ = path;
+  fs::path full = fs::absolute(fs::path(path));
+  if (full.has_parent_path()) fs::create_directories(full.parent_path());
+  connection_ = sql::Connection(full.string());
+  connection_.TryExec(kConnectionSettings);  // result deliberately not examined
+  CreateSchema();
+  SeedDefaults();
+}
+
+TOrvelaDB::~TOrvelaDB() {
+  if (!connection_.IsOpen()) return;
+  if (inTransaction_) connection_.TryExec("COMMIT;");
+  inTransaction_ = false;
+  connection_.TryExec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA optimize;");
+  connection_.Close();
+}
+
+void TOrvelaDB::EnsureTransaction() {
+  if (!inTransaction_) {
+    connection_.Exec("BEGIN;");
+    inTransaction_ = true;
+  }
+}
+
+void TOrvelaDB::RunControl(const char* sql) {
+  std::string error;
+  connection_.TryExec(sql, &error);
+  // COMMIT and ROLLBACK end the transaction whether or not SQLite had one open.
+  inTransaction_ = sqlite3_get_autocommit(connection_.Handle()) == 0;
+}
+
+void TOrvelaDB::Commit() {
+  if (inTransaction_) RunControl("COMMIT;");
+  if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
+}
+
+void TOrvelaDB::Rollback() {
+  if (inTransaction_) RunControl("ROLLBACK;");
+  if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
+}
+
+void TOrvelaDB::Execute(const std::string& sql, const sql::Params& params) {
+  EnsureTransaction();
+  connection_.Run(sql, params);
+}
+
+std::unique_ptr<TQuery> TOrvelaDB::OpenQuery(const std::string& sql, const sql::Params& params) {
+  if (inTransaction_ && liveQueries_ == 0) RunControl("COMMIT;");
+  auto open = [&]() {
+    EnsureTransaction();
+    sql::Statement statement(connection_.Handle(), sql);
+    statement.Bind(params);
+    bool hasRow = statement.Step();
+    std::unique_ptr<TQuery> query(new TQuery(*this, std::move(statement)));
+    query->eof_ = !hasRow;
+    return query;
+  };
+  try {
+    return open();
+  } catch (const sql::Error&) {
+    if (inTransaction_ && liveQueries_ == 0) RunControl("ROLLBACK;");
+    return open();
+  }
+}
+
+void TOrvelaDB::CreateSchema() {
+  EnsureTransaction();
+  for (const char* statement : kSchema) connection_.Exec(statement);
+  Commit();
+}
+
+void TOrvelaDB::SeedDefaults() {
+  int64_t count = 0;
+  {
+    auto query = OpenQuery("SELECT COUNT(*) AS cnt FROM church_settings;");
+    count = query->Int("cnt");
+  }
+  if (count != 0) return;
+  TChurchSettings defaults;
+  defaults.church_name = "Our Church / Parish";
+  defaults.motto = "Serving God & Community in Faithfulness";
+  defaults.address_line = "P.O. Box, Kenya";
+  defaults.phone_email = "Office Phone | Official Email";
+  defaults.giving_note = "Thank you for your faithful giving. May the Lord bless the work of your hands.";
+  defaults.brand_color = "#1e3a8a";
+  ApplyPreset("general", defaults);
+  std::string error;
+  if (!SaveSettings(defaults, error)) throw sql::Error(SQLITE_ERROR, error);
+}
+
+}  // namespace orvela

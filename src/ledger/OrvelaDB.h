@@ -1,0 +1,115 @@
+// TOrvelaDB: the ledger store. One SQLite connection, one transaction kept open on it almost
+// all the time (commit-and-continue after each write, rollback-and-continue on failure), and
+// the path it was opened with. It takes no lock: every call is made under the API's request lock.
+//
+// The ledger operations are members of this class; each group of them lives in its own source
+// file beside this one (settings, register, receipts, statement, records, figures).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ledger/ChurchSettings.h"
+#include "ledger/DashboardFigures.h"
+#include "ledger/ReceiptRecord.h"
+#include "ledger/Sqlite.h"
+
+namespace orvela {
+
+class TOrvelaDB;
+
+// An open result set, positioned on its first row (or at its end when empty). Columns are read
+// by name. While any query is alive the store does not commit before the next read.
+class TQuery {
+ public:
+  ~TQuery();
+  TQuery(const TQuery&) = delete;
+  TQuery& operator=(const TQuery&) = delete;
+
+  bool Eof() const { return eof_; }
+  void Next();
+  bool IsNull(const std::string& column) const;
+  std::string Text(const std::string& column) const;  // NULL reads as ""
+  int64_t Int(const std::string& column) const;       // NULL reads as 0
+  double Double(const std::string& column) const;     // NULL reads as 0
+
+ private:
+  friend class TOrvelaDB;
+  TQuery(TOrvelaDB& owner, sql::Statement statement);
+  int Column(const std::string& column) const;
+
+  TOrvelaDB& owner_;
+  sql::Statement statement_;
+  bool eof_ = false;
+};
+
+class TOrvelaDB {
+ public:
+  // Opens (creating folder and file when missing), applies the connection settings, creates the
+  // schema with its migration and seeds the default settings row. Throws sql::Error on failure.
+  explicit TOrvelaDB(const std::string& path);
+  // Commits, checkpoints the write-ahead log to an empty "-wal" file, closes.
+  ~TOrvelaDB();
+  TOrvelaDB(const TOrvelaDB&) = delete;
+  TOrvelaDB& operator=(const TOrvelaDB&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // Reads: commits first when no query is alive (so the read sees other connections' commits),
+  // then opens the query; on failure rolls back and tries once more. Throws sql::Error.
+  std::unique_ptr<TQuery> OpenQuery(const std::string& sql, const sql::Params& params = {});
+
+  // Writes: run inside the open transaction (BEGIN first when none is open). Throws sql::Error.
+  void Execute(const std::string& sql, const sql::Params& params = {});
+  int64_t LastInsertId() const { return connection_.LastInsertId(); }
+  int Changes() const { return connection_.Changes(); }
+  void Commit();    // COMMIT, then BEGIN at once
+  void Rollback();  // ROLLBACK, then BEGIN at once
+
+  // Runs body (which issues Execute calls) as one operation: commit-and-continue on success;
+  // on sql::Error rollback-and-continue and deliver SQLite's text through error.
+  template <class Body>
+  bool WriteOperation(Body&& body, std::string& error) {
+    try {
+      body();
+      Commit();
+      return true;
+    } catch (const sql::Error& e) {
+      Rollback();
+      error = e.what();
+      return false;
+    }
+  }
+
+  // ---- Church settings and presets ----
+  static void ApplyPreset(const std::string& denomination, TChurchSettings& settings);
+  TChurchSettings LoadSettings();
+  bool SaveSettings(const TChurchSettings& settings, std::string& error);
+
+  // ---- Groups, members, campaigns, pledges ----
+
+  // ---- Receipts ----
+
+  // ---- M-Pesa statement ----
+
+  // ---- Attendance, welfare, SMS outbox ----
+
+  // ---- Dashboard figures ----
+
+  // The raw connection, for tests and for the few places that must look past the discipline.
+  sqlite3* Handle() const { return connection_.Handle(); }
+
+ private:
+  friend class TQuery;
+  void CreateSchema();
+  void SeedDefaults();
+  void EnsureTransaction();
+  void RunControl(const char* sql);
+
+  sql::Connection connection_;
+  std::string path_;
+  bool inTransaction_ = false;
+  int liveQueries_ = 0;
+};
+
+}  // namespace orvela

@@ -1,0 +1,142 @@
+#include "ledger/Sqlite.h"
+
+namespace orvela::sql {
+
+namespace {
+std::string MessageOf(sqlite3* db, int rc) {
+  if (db) {
+    const char* msg = sqlite3_errmsg(db);
+    if (msg && *msg) return msg;
+  }
+  return sqlite3_errstr(rc);
+}
+}  // namespace
+
+Connection::Connection(const std::string& path, int flags) {
+  int rc = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = MessageOf(handle_, rc);
+    Close();
+    throw Error(rc, msg);
+  }
+  sqlite3_extended_result_codes(handle_, 1);
+}
+
+Connection::~Connection() { Close(); }
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+void Connection::Close() noexcept {
+  if (handle_) {
+    sqlite3_close_v2(handle_);
+    handle_ = nullptr;
+  }
+}
+
+void Connection::Exec(const std::string& sql) {
+  std::string error;
+  if (!TryExec(sql, &error)) throw Error(sqlite3_errcode(handle_), error);
+}
+
+bool Connection::TryExec(const std::string& sql, std::string* error) noexcept {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &msg);
+  if (rc != SQLITE_OK && error) *error = msg ? msg : sqlite3_errstr(rc);
+  sqlite3_free(msg);
+  return rc == SQLITE_OK;
+}
+
+void Connection::Run(const std::string& sql, const Params& params) {
+  Statement st(handle_, sql);
+  st.Bind(params);
+  while (st.Step()) {
+  }
+}
+
+int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(handle_); }
+int Connection::Changes() const { return sqlite3_changes(handle_); }
+std::string Connection::LastError() const { return handle_ ? sqlite3_errmsg(handle_) : "no connection"; }
+
+Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = MessageOf(db, rc);
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw Error(rc, msg);
+  }
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement::~Statement() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+void Statement::Bind(const Params& params) {
+  for (const auto& [name, value] : params) Bind(name, value);
+}
+
+void Statement::Bind(const std::string& name, const Value& value) {
+  int index = sqlite3_bind_parameter_index(stmt_, name.c_str());
+  if (index == 0) return;  // a parameter the statement does not use
+  int rc = SQLITE_OK;
+  if (std::holds_alternative<std::nullptr_t>(value)) {
+    rc = sqlite3_bind_null(stmt_, index);
+  } else if (auto* i = std::get_if<int64_t>(&value)) {
+    rc = sqlite3_bind_int64(stmt_, index, *i);
+  } else if (auto* d = std::get_if<double>(&value)) {
+    rc = sqlite3_bind_double(stmt_, index, *d);
+  } else {
+    const auto& s = std::get<std::string>(value);
+    rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  }
+  if (rc != SQLITE_OK) throw Error(rc, MessageOf(db_, rc));
+}
+
+bool Statement::Step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  throw Error(rc, MessageOf(db_, rc));
+}
+
+void Statement::Reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+int Statement::ColumnIndex(const std::string& name) const {
+  int n = sqlite3_column_count(stmt_);
+  for (int i = 0; i < n; ++i) {
+    const char* col = sqlite3_column_name(stmt_, i);
+    if (col && name == col) return i;
+  }
+  return -1;
+}
+
+std::string Statement::ColumnName(int index) const {
+  const char* col = sqlite3_column_name(stmt_, index);
+  return col ? col : "";
+}
+
+bool Statement::IsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+
+std::string Statement::Text(int index) const {
+  const unsigned char* text = sqlite3_column_text(stmt_, index);
+  if (!text) return {};
+  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+int64_t Statement::Int(int index) const { return sqlite3_column_int64(stmt_, index); }
+double Statement::Double(int index) const { return sqlite3_column_double(stmt_, index); }
+
+}  // namespace orvela::sql

@@ -1,0 +1,41 @@
+// Every call into the operating system goes through here, so another implementation can sit
+// beside the POSIX one without touching the subsystems.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvela::platform {
+
+// Absolute path of the running executable.
+std::string ExecutablePath();
+// The native path separator ('/' here).
+char PathSeparator();
+// An environment variable matched without regard to case; nullopt when missing.
+std::optional<std::string> GetEnvNoCase(const std::string& name);
+// Connects to 127.0.0.1:port over IPv4 TCP and closes again; true when the connect succeeded.
+bool IsLocalPortOpen(uint16_t port);
+void SleepMs(unsigned milliseconds);
+bool SetCurrentDirectory(const std::string& folder);
+// Opens a URL with the desktop's default handler without waiting (argument vector, no shell).
+bool OpenUrl(const std::string& url);
+std::string HostName();
+std::string HomeFolder();
+
+// A loaded shared library, unloaded when destroyed.
+class SharedLibrary {
+ public:
+  static std::unique_ptr<SharedLibrary> Load(const std::string& path);
+  ~SharedLibrary();
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+  void* Symbol(const char* name) const;
+
+ private:
+  explicit SharedLibrary(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+}  // namespace orvela::platform

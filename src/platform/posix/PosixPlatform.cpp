@@ -1,0 +1,98 @@
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/Platform.h"
+
+extern char** environ;
+
+namespace orvela::platform {
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+char PathSeparator() { return '/'; }
+
+std::optional<std::string> GetEnvNoCase(const std::string& name) {
+  for (char** env = environ; env && *env; ++env) {
+    const char* entry = *env;
+    const char* eq = std::strchr(entry, '=');
+    if (!eq || static_cast<size_t>(eq - entry) != name.size()) continue;
+    if (strncasecmp(entry, name.c_str(), name.size()) == 0) return std::string(eq + 1);
+  }
+  return std::nullopt;
+}
+
+bool IsLocalPortOpen(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool open = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return open;
+}
+
+void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+bool SetCurrentDirectory(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+
+bool OpenUrl(const std::string& url) {
+  // xdg-open is started directly and not waited for; a double fork keeps it from becoming a zombie.
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    pid_t grandchild = fork();
+    if (grandchild == 0) {
+      const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+      execvp("xdg-open", const_cast<char* const*>(argv));
+      _exit(127);
+    }
+    _exit(grandchild < 0 ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string HostName() {
+  if (const char* h = std::getenv("HOSTNAME"); h && *h) return h;
+  char buffer[256] = {};
+  if (gethostname(buffer, sizeof buffer - 1) == 0) return buffer;
+  return {};
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
+}
+
+std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
+}
+
+SharedLibrary::~SharedLibrary() {
+  if (handle_) dlclose(handle_);
+}
+
+void* SharedLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }
+
+}  // namespace orvela::platform

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ledger/OrvelaDB.h"
+#include "support/TempDir.h"
+
+namespace orvela {
+namespace {
+
+int64_t Count(TOrvelaDB& db, const std::string& sql) {
+  auto q = db.OpenQuery(sql);
+  return q->Int("n");
+}
+
+TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
+  test::TempDir dir;
+  std::string path = dir.Dir() + "nested/data/orvela_vinto.sqlite3";
+  TOrvelaDB db(path);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 10);
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name='idx_members_phone';"), 1);
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
+  for (const char* table : {"districts", "members", "campaigns", "pledges", "receipts", "mpesa_suspense",
+                            "sms_outbox", "service_attendance", "welfare_payouts"}) {
+    EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM ") + table + ";"), 0) << table;
+  }
+  TChurchSettings s = db.LoadSettings();
+  EXPECT_EQ(s.church_name, "Our Church / Parish");
+  EXPECT_EQ(s.denomination, "general");
+  EXPECT_EQ(s.group_singular, "Fellowship");
+  EXPECT_EQ(s.fund1_label, "Tithe");
+  EXPECT_EQ(s.brand_color, "#1e3a8a");
+}
+
+TEST(OrvelaDB, ReopeningMigratesMiddleDotInBothEncodingsAndKeepsData) {
+  test::TempDir dir;
+  std::string path = dir.Dir() + "data/db.sqlite3";
+  {
+    TOrvelaDB db(path);
+    std::string error;
+    TChurchSettings s = db.LoadSettings();
+    // "0700 111 222 · office@x.org ·· " with a plain middle dot and a doubly encoded one
+    s.phone_email = "0700 111 222 \xC2\xB7 office@x.org \xC3\x82\xC2\xB7 box";
+    s.church_name = "St. Mark";
+    ASSERT_TRUE(db.SaveSettings(s, error)) << error;
+  }
+  TOrvelaDB db(path);
+  TChurchSettings s = db.LoadSettings();
+  EXPECT_EQ(s.phone_email, "0700 111 222 | office@x.org | box");
+  EXPECT_EQ(s.church_name, "St. Mark");
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
+}
+
+TEST(OrvelaDB, ForeignKeysAreEnforcedAndSecondSettingsRowRefused) {
+  test::TempDir dir;
+  TOrvelaDB db(dir.Dir() + "db.sqlite3");
+  std::string error;
+  bool ok = db.WriteOperation(
+      [&] {
+        db.Execute("INSERT INTO members (member_code, full_name, phone_norm, district_id, created_at) "
+                   "VALUES (:c, :n, :p, :d, :t);",
+                   {{":c", std::string("MBR-0001")}, {":n", std::string("A")}, {":p", std::string("254700000000")},
+                    {":d", int64_t{99}}, {":t", std::string("2026-01-01 10:00")}});
+      },
+      error);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("FOREIGN KEY"), std::string::npos) << error;
+  ok = db.WriteOperation([&] { db.Execute("INSERT INTO church_settings SELECT 2, church_name, denomination, motto, "
+                                          "address_line, phone_email, giving_note, logo_data_uri, brand_color, "
+                                          "group_singular, group_plural, project_term, fund1_label, fund2_label, "
+                                          "fund3_label, fund4_label, fund5_label, sign1_title, sign2_title, "
+                                          "sign3_title FROM church_settings;"); },
+                         error);
+  EXPECT_FALSE(ok);
+  // The store stays usable after a failed write.
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
+}
+
+TEST(OrvelaDB, FailedOperationRollsBackEveryStatement) {
+  test::TempDir dir;
+  TOrvelaDB db(dir.Dir() + "db.sqlite3");
+  std::string error;
+  bool ok = db.WriteOperation(
+      [&] {
+        db.Execute("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Zone A")}});
+        db.Execute("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Zone A")}});
+      },
+      error);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("UNIQUE"), std::string::npos);
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM districts;"), 0);
+}
+
+TEST(OrvelaDB, WalFileIsEmptyAfterClose) {
+  test::TempDir dir;
+  std::string path = dir.Dir() + "db.sqlite3";
+  {
+    TOrvelaDB db(path);
+    std::string error;
+    for (int i = 0; i < 20; ++i)
+      ASSERT_TRUE(db.WriteOperation([&] { db.Execute("INSERT INTO districts (name) VALUES (:n);",
+                                                     {{":n", "G" + std::to_string(i)}}); },
+                                    error));
+    EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+  }
+  // SQLite removes the log when the last connection closes; if it stays, it must be empty.
+  if (std::filesystem::exists(path + "-wal")) EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+  // Everything reached the main file: read it with the log ignored.
+  sql::Connection raw(path, SQLITE_OPEN_READONLY);
+  sql::Statement st(raw.Handle(), "SELECT COUNT(*) FROM districts;");
+  ASSERT_TRUE(st.Step());
+  EXPECT_EQ(st.Int(0), 20);
+}
+
+TEST(OrvelaDB, ReadSeesWhatAnotherConnectionCommitted) {
+  test::TempDir dir;
+  std::string path = dir.Dir() + "db.sqlite3";
+  TOrvelaDB db(path);
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM districts;"), 0);
+  {
+    sql::Connection other(path);
+    other.Exec("PRAGMA busy_timeout=5000;");
+    other.Run("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Outside")}});
+  }
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM districts;"), 1);
+}
+
+}  // namespace
+}  // namespace orvela

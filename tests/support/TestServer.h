@@ -1,0 +1,92 @@
+// The real server on 127.0.0.1 with a temporary program folder: a store, the API thread on a
+// free port, and a client. Tests drive it over HTTP exactly as the interface does.
+#pragma once
+#include <httplib.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "TestPaths.h"
+#include "api/OrvelaApiThread.h"
+#include "ledger/OrvelaDB.h"
+#include "support/TempDir.h"
+
+namespace orvela::test {
+
+// A port no one listens on right now.
+inline uint16_t FreePort() {
+  httplib::Server probe;
+  int port = probe.bind_to_any_port("127.0.0.1");
+  return static_cast<uint16_t>(port);
+}
+
+struct HttpResult {
+  int status = 0;
+  std::string body;
+  httplib::Headers headers;
+  nlohmann::json Json() const { return nlohmann::json::parse(body, nullptr, false); }
+  std::string Header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+  }
+};
+
+class TestServer {
+ public:
+  // setup runs after the store exists and before the server starts (for example to attach a gateway).
+  template <class Setup>
+  explicit TestServer(Setup&& setup) {
+    std::filesystem::create_directories(dir_.Path() / "ui");
+    WriteFile(dir_.Path() / "ui" / "index.html", "<!doctype html><title>OrvelaVinto</title>");
+    WriteFile(dir_.Path() / "ui" / "fontawesome.ttf", std::string("\0\1\0\0font", 8));
+    store_ = std::make_unique<TOrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
+    port_ = FreePort();
+    thread_ = std::make_unique<TOrvelaApiThread>(*store_, dir_.Dir(), port_);
+    setup(*this);
+    thread_->Start();
+    thread_->WaitUntilListening();
+  }
+  TestServer() : TestServer([](TestServer&) {}) {}
+  ~TestServer() {
+    thread_->StopServer();
+    thread_->WaitFor();
+    thread_.reset();
+    store_.reset();
+  }
+
+  HttpResult Request(const std::string& method, const std::string& path, const std::string& body = "",
+                     const httplib::Headers& headers = {}) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(30, 0);
+    httplib::Request req;
+    req.method = method;
+    req.path = path;
+    req.headers = headers;
+    req.body = body;
+    if (!body.empty() && !req.has_header("Content-Type")) req.set_header("Content-Type", "application/json");
+    auto res = client.send(req);
+    HttpResult out;
+    if (res) {
+      out.status = res->status;
+      out.body = res->body;
+      out.headers = res->headers;
+    }
+    return out;
+  }
+  HttpResult Post(const std::string& path, const nlohmann::json& body) { return Request("POST", path, body.dump()); }
+  HttpResult Get(const std::string& path) { return Request("GET", path); }
+
+  TOrvelaDB& Store() { return *store_; }
+  TOrvelaApiThread& Thread() { return *thread_; }
+  const TempDir& Dir() const { return dir_; }
+  uint16_t Port() const { return port_; }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<TOrvelaDB> store_;
+  std::unique_ptr<TOrvelaApiThread> thread_;
+  uint16_t port_ = 0;
+};
+
+}  // namespace orvela::test
