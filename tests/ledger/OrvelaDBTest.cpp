@@ -106,7 +106,9 @@ TEST(OrvelaDB, WalFileIsEmptyAfterClose) {
     EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
   }
   // SQLite removes the log when the last connection closes; if it stays, it must be empty.
-  if (std::filesystem::exists(path + "-wal")) EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+  if (std::filesystem::exists(path + "-wal")) {
+    EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+  }
   // Everything reached the main file: read it with the log ignored.
   sql::Connection raw(path, SQLITE_OPEN_READONLY);
   sql::Statement st(raw.Handle(), "SELECT COUNT(*) FROM districts;");
