@@ -10,6 +10,7 @@
 
 #include "api/LedgerRoutes.h"
 #include "documents/TextUtil.h"
+#include "suite/ZendriManager.h"
 
 namespace orvela {
 
@@ -89,6 +90,8 @@ TOrvelaApiThread::TOrvelaApiThread(TOrvelaDB& store, std::string appDir, uint16_
   server_->Patch(".*", handler);
   server_->Delete(".*", handler);
   server_->Options(".*", handler);
+  gateway_ = std::make_unique<TZendriManager>("orvela-vinto", "OrvelaVinto \u2014 Church Giving & Harambee Suite",
+                                              appDir_, port_);
 }
 
 TOrvelaApiThread::~TOrvelaApiThread() {

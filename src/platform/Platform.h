@@ -39,3 +39,11 @@ class SharedLibrary {
 };
 
 }  // namespace orvela::platform
+
+namespace orvela::platform {
+
+// Writes the bytes to a temporary file beside the target, flushes it to disk, renames it over the
+// target in one step and flushes the folder: the target is always either the old or the new file.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+}  // namespace orvela::platform

@@ -1,0 +1,32 @@
+// The suite's only ways out: outbound HTTP (libcurl in-process) and starting local programs with
+// an argument vector (never a shell). Results follow one rule: a 4xx/5xx reply is ok with its status;
+// only a transport failure is not ok.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace orvela::suite {
+
+extern const char* const kOsTag;        // "linux64"
+extern const char* const kSuiteVersion; // "1.2.0"
+
+struct HttpResult {
+  bool ok = false;
+  std::string body;  // trimmed
+  int status = 0;    // 0 when none was learned
+};
+
+HttpResult HttpRequest(const std::string& method, const std::string& url, const std::string& body,
+                       const std::string& contentType, const std::string& accept,
+                       const std::vector<std::string>& headers = {});
+// JSON in and out; ok only when the request was ok and the body is not empty.
+HttpResult HttpJson(const std::string& method, const std::string& url, const std::string& body);
+bool DownloadFile(const std::string& url, const std::string& destPath);
+
+struct ProcessResult {
+  bool ok = false;     // exit code 0
+  std::string output;  // stdout and stderr joined, trimmed
+};
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs);
+
+}  // namespace orvela::suite

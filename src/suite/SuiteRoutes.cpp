@@ -1,0 +1,52 @@
+#include "suite/SuiteRoutes.h"
+
+namespace orvela {
+
+const std::vector<SuiteRouteRow>& SuiteRouteTable() {
+  static const std::vector<SuiteRouteRow> table = {
+      {"GET", "/api/zendri/rbac/config", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/info", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
+      {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/sync/ping", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/backup/status", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/backup/download", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/business-profile", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/customers", SuiteInput::Query, nullptr},
+      {"DELETE", "/api/zendri/customers", SuiteInput::Query, nullptr},
+      {"POST", "/api/zendri/check-update", SuiteInput::None, nullptr},
+      {"POST", "/api/zendri/restart-update", SuiteInput::None, nullptr},
+      {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/integrations", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/hardware/print", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sms/send", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/notify", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/config", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/restore", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/cloud/status", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/cloud/restore", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/business-profile", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/messaging/send", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/rbac/login", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/rbac/logout", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/rbac/save", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/rbac/audit", SuiteInput::Object, nullptr},
+  };
+  return table;
+}
+
+}  // namespace orvela

@@ -1,0 +1,68 @@
+// TZendriManager: host of the shared services layer. It holds the installation's identity, the
+// folder layout and names of the suite's JSON files, the lock that guards those files and the
+// in-memory sign-in table, and the request gateway that every HTTP request passes before the
+// ledger routes: shell assets, the permission gate, and dispatch of "/api/zendri/" paths.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "api/ApiTypes.h"
+
+namespace orvela {
+
+class TZendriManager : public RequestGateway {
+ public:
+  TZendriManager(const std::string& slug, const std::string& appName, const std::string& appDir, uint16_t port);
+  ~TZendriManager() override;
+  TZendriManager(const TZendriManager&) = delete;
+  TZendriManager& operator=(const TZendriManager&) = delete;
+
+  bool HandleRequest(const ApiRequest& request, ApiReply& reply) override;
+
+  const std::string& Slug() const { return slug_; }
+  const std::string& AppName() const { return appName_; }
+  const std::string& AppDir() const { return appDir_; }  // ends in "/"
+  uint16_t Port() const { return port_; }
+  const std::string& MachineId() const { return machineId_; }
+  const std::string& LanAddress() const { return lanAddress_; }
+
+  // Guards the suite's files and the sign-in table; held only for short reads and writes, never
+  // across a network call or a child process, and never nested with the API lock.
+  std::mutex& Lock() { return lock_; }
+
+  // Paths of the suite's files and folders.
+  std::string DataFolder() const { return appDir_ + "data/"; }
+  std::string UpdatesFolder() const { return appDir_ + "updates/"; }
+  std::string BackupsFolder() const { return appDir_ + "backups/"; }
+  std::string TicketsFile() const { return DataFolder() + "zendri_tickets.json"; }
+  std::string IntegrationsFile() const { return DataFolder() + "zendri_integrations.json"; }
+  std::string SmsLogFile() const { return DataFolder() + "zendri_sms_log.json"; }
+  std::string BackupConfigFile() const { return DataFolder() + "zendri_backup_config.json"; }
+  std::string NotificationsFile() const { return DataFolder() + "zendri_notifications.json"; }
+  std::string BusinessFile() const { return DataFolder() + "zendri_business.json"; }
+  std::string CustomersFile() const { return DataFolder() + "zendri_customers.json"; }
+  std::string RbacFile() const { return DataFolder() + "zendri_rbac.json"; }
+  // The ledger database file (the backup snapshot and restore open their own connections to it).
+  std::string LedgerDbPath() const { return DataFolder() + "orvela_vinto.sqlite3"; }
+
+  // The sign-in table: token -> user id, in memory only. Callers hold Lock().
+  std::map<std::string, std::string>& SignIns() { return signIns_; }
+
+  // The hardware cache (JSON text) kept after a scan. Callers hold Lock().
+  std::string& HardwareCache() { return hardwareCache_; }
+
+ private:
+  std::string slug_;
+  std::string appName_;
+  std::string appDir_;
+  uint16_t port_;
+  std::mutex lock_;
+  std::string machineId_;
+  std::string lanAddress_ = "127.0.0.1";
+  std::string hardwareCache_ = R"({"printers":[],"modems":[]})";
+  std::map<std::string, std::string> signIns_;
+};
+
+}  // namespace orvela
