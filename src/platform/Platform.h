@@ -73,3 +73,14 @@ void SetControllerWindowRunner(ControllerWindowRunner runner);
 bool RunControllerWindowLoop(const ControllerWindowSpec& spec);
 
 }  // namespace orvela::platform
+
+namespace orvela::platform {
+
+// The user's configuration folder: $XDG_CONFIG_HOME when set and absolute, else $HOME/.config.
+std::string UserConfigFolder();
+// Creates path (and its missing folders, mode 0700) holding bytes, readable by the owner only
+// (mode 0600). Never replaces an existing file: false when path exists or cannot be written, so two
+// processes racing to create it keep one winner.
+bool CreatePrivateFile(const std::string& path, const std::string& bytes);
+
+}  // namespace orvela::platform
