@@ -37,6 +37,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # Browser tests drive Debian's Chromium through playwright-core (no browser download).
-if [ -f ui/package.json ] && [ ! -d ui/node_modules/playwright-core ]; then
-  (cd ui && npm install --no-audit --no-fund --silent)
+if [ -f tests/browser/package.json ] && [ ! -d tests/browser/node_modules/playwright-core ]; then
+  (cd tests/browser && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
 fi
