@@ -45,6 +45,8 @@ export async function openPage(browser, viewport) {
 
 export async function screenshot(page, name) {
   fs.mkdirSync(screenshotDir, {recursive: true});
+  // Sticky bars would otherwise be painted wherever the page was last scrolled to.
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.waitForTimeout(150);
   await page.screenshot({path: path.join(screenshotDir, name + ".png"), fullPage: true});
   // A long phone page shrinks to nothing when viewed whole; keep the first screenful too.

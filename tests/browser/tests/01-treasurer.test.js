@@ -179,7 +179,7 @@ test("a cash gift for a member is receipted, in the church's fund words, on A4 a
   await pickMember("picker-give", "wanj", "Jane Wanjiru");
   const f = form("form-receipt");
   await f.getByLabel("Paid by").selectOption("Cash Envelope");
-  await f.getByLabel("Zaka (Tithe)").fill("1000");
+  await f.getByLabel("Zaka (Tithe)").fill("1,000");
   await f.getByLabel("Sadaka (Sunday Offering)").fill("500");
   await f.getByLabel("Parish Development / Harambee").fill("2000");
   await f.getByLabel("Service or note (optional)").fill("Sunday 1st Mass");
@@ -204,6 +204,22 @@ test("a cash gift for a member is receipted, in the church's fund words, on A4 a
   const widest = Math.max(...thermal.split(/\r?\n/).map((line) => line.length));
   assert.ok(widest <= 42, "thermal lines fit 42 columns, widest " + widest);
   await screenshot(page, "desktop-05-give-thermal");
+
+  // Printing goes through a page of its own: 80 mm paper in monospace, the text unchanged.
+  await page.locator("#give-doc").getByRole("button", {name: "Print 80 mm"}).click();
+  const slip = page.frameLocator("iframe.print-frame").last();
+  await slip.locator("pre").waitFor({state: "attached"});
+  assert.equal(await slip.locator("pre").textContent(), thermal.replace(/\r\n/g, "\n").replace(/\r/g, "\n"));
+  assert.match(await slip.locator("style").textContent(), /@page\{size:80mm auto/);
+  const fits = await slip.locator("pre").evaluate((pre) => ({
+    family: getComputedStyle(pre).fontFamily, scroll: pre.scrollWidth, width: pre.clientWidth}));
+  assert.match(fits.family, /Mono|monospace/);
+  assert.ok(fits.scroll <= fits.width, `42 columns fit the 72 mm print width (${fits.scroll} > ${fits.width})`);
+  await page.locator("#give-doc").getByRole("button", {name: "Print A4"}).click();
+  const sheet = page.frameLocator("iframe.print-frame").last();
+  await sheet.locator(".jr-paper").waitFor({state: "attached"});
+  assert.match(await sheet.locator("style").textContent(), /@page\{size:A4;margin:14mm\}/);
+  assert.ok((await sheet.locator("body").textContent()).includes(receiptNo));
   await page.locator("#give-doc").getByRole("tab", {name: "A4 receipt"}).click();
 });
 
@@ -296,8 +312,12 @@ test("a service with a visitor and a welfare payout are recorded and listed", as
   const w = form("form-welfare");
   await w.getByLabel("Beneficiary's full name").fill("Mama Esther Mwende");
   await w.getByLabel("Category").fill("Medical");
-  await w.getByLabel("Amount (KES)").fill("5000");
+  await w.getByLabel("Amount (KES)").fill("five thousand");
   await w.getByLabel("Approved by").fill("Parish Priest");
+  await w.locator("button[type=submit]").click();
+  assert.equal(await errorText("form-welfare"), "Amount (KES): please type a number, for example 1500 or 1,500.50.");
+  assert.equal(await w.getByLabel("Beneficiary's full name").inputValue(), "Mama Esther Mwende");
+  await w.getByLabel("Amount (KES)").fill("5000");
   await w.locator("button[type=submit]").click();
   assert.match(await okText("form-welfare"), /Payout to Mama Esther Mwende saved/);
   const payout = page.locator("#welfare-table tr").filter({hasText: "Mama Esther Mwende"});
@@ -357,6 +377,8 @@ test("queued thank-you messages are marked as sent", async () => {
 
 test("every report is previewed, with the church's own words", async () => {
   await go("reports");
+  assert.equal((await page.locator("#form-report .signers").textContent()).replace(/\s+/g, " ").trim(),
+    "Signed off by Parish Treasurer (prepares), Finance Council Chair (verifies) and Parish Priest (approves).");
   const cases = [
     {kind: "summary", title: "FINANCIAL SUMMARY & LEADERSHIP SIGN-OFF REPORT", also: "Contributions by Jumuiya"},
     {kind: "register", title: "OFFICIAL RECEIPTS AUDIT REGISTER", also: "QAB1C2D3E4"},

@@ -17,11 +17,12 @@ function a4Page(fragment, title) {
     A4_PAGE_STYLE + "</style></head><body>" + fragment + "</body></html>";
 }
 
-// 42 columns in 72 mm of printable width: 80 mm paper less the printer's own margins.
+// 42 columns in 72 mm of printable width (80 mm paper less the printer's own margins):
+// a monospace glyph is about 0.6 em wide, so 8 pt gives 42 x 0.6 x 8 pt = 71 mm.
 function thermalPage(text, title) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) + "</title><style>" +
     "@page{size:80mm auto;margin:3mm 4mm}html,body{margin:0;padding:0;background:#fff}" +
-    "pre{font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;font-size:9.6pt;line-height:1.25;" +
+    "pre{font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;font-size:8pt;line-height:1.25;" +
     "width:72mm;margin:0;white-space:pre;color:#000}</style></head><body><pre>" + escapeHtml(text) + "</pre></body></html>";
 }
 

@@ -32,12 +32,19 @@ function textValue(form, name) {
   return field ? field.value.trim() : "";
 }
 
-// A number field read as a JSON number; an empty field is left out so the route's default applies.
+// A number field read as a JSON number; an empty field is left out so the route's default
+// applies.  Amounts may be typed with thousands separators (1,500.50); anything else that is
+// not a number is refused here, rather than being sent as nothing.
 function numberValue(form, name) {
-  const text = textValue(form, name);
+  const field = form.elements.namedItem(name);
+  const text = textValue(form, name).replace(/[\s,]/g, "");
   if (text === "") return undefined;
   const n = Number(text);
-  return Number.isFinite(n) ? n : undefined;
+  if (!/^[-+]?(\d+\.?\d*|\.\d+)$/.test(text) || !Number.isFinite(n)) {
+    const label = field && field.id ? $("label[for='" + field.id + "']", form) : null;
+    throw new ApiError((label ? label.textContent.trim() : "This field") + ": please type a number, for example 1500 or 1,500.50.");
+  }
+  return n;
 }
 
 function intValue(form, name) {

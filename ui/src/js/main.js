@@ -82,7 +82,11 @@ function start() {
   setupSettings();
   showGiverFields();
   showCodeLabel();
-  window.addEventListener("hashchange", () => { showScreen(); $("#main").focus({preventScroll: true}); });
+  window.addEventListener("hashchange", () => {
+    showScreen();
+    window.scrollTo(0, 0);
+    $("#main").focus({preventScroll: true});
+  });
   $("#load-retry").addEventListener("click", reloadState);
   showScreen();
   reloadState();

@@ -54,7 +54,8 @@ function dataTable(columns, rows, emptyText, caption) {
   const head = el("tr", {}, columns.map((c) => el("th", {scope: "col", class: c.num ? "num" : null}, c.head)));
   const body = rows.map((row) => el("tr", {}, columns.map((c) => {
     const value = c.cell(row);
-    return el("td", {class: c.num ? "num" : c.cls || null, "data-label": c.head}, value);
+    // One wrapper per cell, so a cell of several parts stays together when a phone stacks it.
+    return el("td", {class: c.num ? "num" : c.cls || null, "data-label": c.head}, el("span", {class: "cell"}, value));
   })));
   return el("div", {class: "table-wrap"},
     el("table", {class: "data"}, caption ? el("caption", {class: "visually-hidden"}, caption) : null,
