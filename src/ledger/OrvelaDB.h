@@ -95,6 +95,8 @@ class TOrvelaDB {
   // ---- Attendance, welfare, SMS outbox ----
 
   // ---- Dashboard figures ----
+  // The 18 headline totals and counts, read fresh. Throws sql::Error on a database failure.
+  DashboardFigures LoadDashboardFigures();
 
   // The raw connection, for tests and for the few places that must look past the discipline.
   sqlite3* Handle() const { return connection_.Handle(); }
