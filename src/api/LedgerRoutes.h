@@ -35,4 +35,9 @@ const LedgerRoute* FindLedgerRoute(const std::string& path);
 // Handlers, grouped by the file that holds them.
 // (handlers are declared here as their files land)
 
+// RecordRoutes.cpp
+void DispatchSmsRoute(RouteContext& ctx);
+void AttendanceRoute(RouteContext& ctx);
+void WelfareRoute(RouteContext& ctx);
+
 }  // namespace orvela::api
