@@ -17,9 +17,9 @@ const std::vector<LedgerRoute>& LedgerRouteTable() {
       {"/api/reconcile-csv", true, true, ReconcileCsvRoute},
       {"/api/resolve-suspense", true, true, ResolveSuspenseRoute},
       {"/api/report-preview", true, false, nullptr},
-      {"/api/dispatch-sms", false, true, nullptr},
-      {"/api/attendance", true, true, nullptr},
-      {"/api/welfare", true, true, nullptr},
+      {"/api/dispatch-sms", false, true, DispatchSmsRoute},
+      {"/api/attendance", true, true, AttendanceRoute},
+      {"/api/welfare", true, true, WelfareRoute},
       {"/api/export-reports", true, true, nullptr},
   };
   return table;

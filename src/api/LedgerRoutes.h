@@ -52,4 +52,9 @@ void CsvTemplateRoute(RouteContext& ctx);
 void ReconcileCsvRoute(RouteContext& ctx);
 void ResolveSuspenseRoute(RouteContext& ctx);
 
+// RecordRoutes.cpp
+void DispatchSmsRoute(RouteContext& ctx);
+void AttendanceRoute(RouteContext& ctx);
+void WelfareRoute(RouteContext& ctx);
+
 }  // namespace orvela::api
