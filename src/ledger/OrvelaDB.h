@@ -12,6 +12,7 @@
 #include "ledger/ChurchSettings.h"
 #include "ledger/DashboardFigures.h"
 #include "ledger/ReceiptRecord.h"
+#include "ledger/RecordEntries.h"
 #include "ledger/Sqlite.h"
 
 namespace orvela {
@@ -93,8 +94,17 @@ class TOrvelaDB {
   // ---- M-Pesa statement ----
 
   // ---- Attendance, welfare, SMS outbox ----
+  // Records one service's head count; newId is the row's id. Refuses a service nobody attended.
+  bool AddAttendance(const TAttendanceEntry& entry, int64_t& newId, std::string& error);
+  // Records one welfare payout; newId is the row's id. Needs a name and an amount above zero.
+  bool AddWelfare(const TWelfareEntry& entry, int64_t& newId, std::string& error);
+  // Marks every queued outbox message as sent and returns how many there were. Sends nothing:
+  // the outbox is the interface's list; phones are reached through the suite's SMS service.
+  int64_t DispatchQueuedSms();
 
   // ---- Dashboard figures ----
+  // The 18 headline totals and counts, read fresh. Throws sql::Error on a database failure.
+  DashboardFigures LoadDashboardFigures();
 
   // The raw connection, for tests and for the few places that must look past the discipline.
   sqlite3* Handle() const { return connection_.Handle(); }

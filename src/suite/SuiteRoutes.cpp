@@ -1,10 +1,12 @@
 #include "suite/SuiteRoutes.h"
 
+#include "access/StaffEndpoints.h"
+
 namespace orvela {
 
 const std::vector<SuiteRouteRow>& SuiteRouteTable() {
   static const std::vector<SuiteRouteRow> table = {
-      {"GET", "/api/zendri/rbac/config", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/rbac/config", SuiteInput::Query, HandleRbacConfig},
       {"GET", "/api/zendri/info", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
       {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
@@ -41,10 +43,10 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/login", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/logout", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/save", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/audit", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/rbac/login", SuiteInput::Object, HandleRbacLogin},
+      {"POST", "/api/zendri/rbac/logout", SuiteInput::Object, HandleRbacLogout},
+      {"POST", "/api/zendri/rbac/save", SuiteInput::Object, HandleRbacSave},
+      {"POST", "/api/zendri/rbac/audit", SuiteInput::Object, HandleRbacAudit},
   };
   return table;
 }

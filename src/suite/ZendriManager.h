@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "access/SignInThrottle.h"
 #include "api/ApiTypes.h"
 
 namespace orvela {
@@ -49,6 +50,8 @@ class TZendriManager : public RequestGateway {
 
   // The sign-in table: token -> user id, in memory only. Callers hold Lock().
   std::map<std::string, std::string>& SignIns() { return signIns_; }
+  // Wrong-PIN counts per staff account, in memory only. Callers hold Lock().
+  TSignInThrottle& PinThrottle() { return pinThrottle_; }
 
   // The hardware cache (JSON text) kept after a scan. Callers hold Lock().
   std::string& HardwareCache() { return hardwareCache_; }
@@ -63,6 +66,7 @@ class TZendriManager : public RequestGateway {
   std::string lanAddress_ = "127.0.0.1";
   std::string hardwareCache_ = R"({"printers":[],"modems":[]})";
   std::map<std::string, std::string> signIns_;
+  TSignInThrottle pinThrottle_;
 };
 
 }  // namespace orvela

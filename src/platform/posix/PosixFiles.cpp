@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -47,6 +50,36 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
     close(dir);
   }
   return true;
+}
+
+}  // namespace orvela::platform
+
+namespace orvela::platform {
+
+std::string UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  return HomeFolder() + "/.config";
+}
+
+bool CreatePrivateFile(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  if (target.has_parent_path()) {
+    std::error_code ec;
+    if (fs::create_directories(target.parent_path(), ec)) chmod(target.parent_path().c_str(), 0700);
+  }
+  // Written in full under a temporary name, then linked into place: link() refuses an existing
+  // target, so a reader never sees a half-written key and a racing creator never replaces one.
+  std::random_device rd;
+  std::string temp = path + ".new" + std::to_string(rd());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  if (ok) ok = link(temp.c_str(), path.c_str()) == 0;
+  unlink(temp.c_str());
+  return ok;
 }
 
 }  // namespace orvela::platform
