@@ -57,7 +57,10 @@ class PaperFrame {
     window.addEventListener("resize", () => this.fit());
   }
 
-  show(pageHtml) { this.frame.srcdoc = pageHtml; }
+  // The state reload redraws everything; an unchanged document is left alone so it does not flicker.
+  show(pageHtml) {
+    if (this.frame.srcdoc !== pageHtml) this.frame.srcdoc = pageHtml;
+  }
 
   fit() {
     const doc = this.frame.contentDocument;
