@@ -1,15 +1,18 @@
 #include "suite/SuiteRoutes.h"
 
+#include "messaging/IntegrationSettings.h"
+#include "suite/SuiteInfo.h"
+
 namespace orvela {
 
 const std::vector<SuiteRouteRow>& SuiteRouteTable() {
   static const std::vector<SuiteRouteRow> table = {
       {"GET", "/api/zendri/rbac/config", SuiteInput::Query, nullptr},
-      {"GET", "/api/zendri/info", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/info", SuiteInput::None, suite::HandleSuiteInfo},
       {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
       {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
       {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, nullptr},
-      {"GET", "/api/zendri/sync/ping", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/sync/ping", SuiteInput::None, suite::HandleSyncPing},
       {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/backup/status", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/backup/download", SuiteInput::Query, nullptr},
@@ -20,7 +23,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/restart-update", SuiteInput::None, nullptr},
       {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/integrations", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/integrations", SuiteInput::Object, messaging::HandleSaveIntegrations},
       {"POST", "/api/zendri/hardware/print", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},

@@ -1,7 +1,11 @@
 // The real server on 127.0.0.1 with a temporary program folder: a store, the API thread on a
 // free port, and a client. Tests drive it over HTTP exactly as the interface does.
 #pragma once
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,11 +18,20 @@
 
 namespace orvela::test {
 
-// A port no one listens on right now.
+// A port no one listens on right now. (An httplib::Server that never listened keeps its socket
+// open, and with address reuse that socket would take the test's connections; so a plain socket.)
 inline uint16_t FreePort() {
-  httplib::Server probe;
-  int port = probe.bind_to_any_port("127.0.0.1");
-  return static_cast<uint16_t>(port);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  uint16_t port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port = ntohs(addr.sin_port);
+  close(fd);
+  return port;
 }
 
 struct HttpResult {
