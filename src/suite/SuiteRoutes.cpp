@@ -2,18 +2,20 @@
 
 #include "access/StaffEndpoints.h"
 #include "messaging/HardwareScan.h"
+#include "messaging/IntegrationSettings.h"
 #include "messaging/Printing.h"
+#include "suite/SuiteInfo.h"
 
 namespace orvela {
 
 const std::vector<SuiteRouteRow>& SuiteRouteTable() {
   static const std::vector<SuiteRouteRow> table = {
       {"GET", "/api/zendri/rbac/config", SuiteInput::Query, HandleRbacConfig},
-      {"GET", "/api/zendri/info", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/info", SuiteInput::None, suite::HandleSuiteInfo},
       {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
       {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
       {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, messaging::HandleHardwareScan},
-      {"GET", "/api/zendri/sync/ping", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/sync/ping", SuiteInput::None, suite::HandleSyncPing},
       {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/backup/status", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/backup/download", SuiteInput::Query, nullptr},
@@ -24,7 +26,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/restart-update", SuiteInput::None, nullptr},
       {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/integrations", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/integrations", SuiteInput::Object, messaging::HandleSaveIntegrations},
       {"POST", "/api/zendri/hardware/print", SuiteInput::Object, messaging::HandleHardwarePrint},
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
@@ -54,3 +56,4 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
 }
 
 }  // namespace orvela
+
