@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "access/PermissionGate.h"
+#include "backup/BackupRun.h"
+#include "backup/BackupSchedulerThread.h"
 #include "documents/TextUtil.h"
 #include "suite/SuiteRoutes.h"
 
@@ -43,9 +45,12 @@ TZendriManager::TZendriManager(const std::string& slug, const std::string& appNa
   std::error_code ec;
   for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()})
     std::filesystem::create_directories(folder, ec);
+  backupScheduler_ = std::make_unique<TZendriBackupSchedulerThread>(
+      [this] { backup::ScheduledBackupTick(*this); },
+      [] { /* the background refresh (tickets, cloud sync, update check) attaches here */ });
 }
 
-TZendriManager::~TZendriManager() = default;
+TZendriManager::~TZendriManager() { backupScheduler_.reset(); }
 
 bool TZendriManager::HandleRequest(const ApiRequest& request, ApiReply& reply) {
   reply = ApiReply{};

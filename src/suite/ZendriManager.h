@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "api/ApiTypes.h"
 
 namespace orvela {
+
+class TZendriBackupSchedulerThread;
 
 class TZendriManager : public RequestGateway {
  public:
@@ -67,6 +70,8 @@ class TZendriManager : public RequestGateway {
   std::string hardwareCache_ = R"({"printers":[],"modems":[]})";
   std::map<std::string, std::string> signIns_;
   TSignInThrottle pinThrottle_;
+  // Started last by the constructor, stopped first by the destructor.
+  std::unique_ptr<TZendriBackupSchedulerThread> backupScheduler_;
 };
 
 }  // namespace orvela
