@@ -2,6 +2,8 @@
 
 #include "access/StaffEndpoints.h"
 #include "backup/BackupRoutes.h"
+#include "messaging/HardwareScan.h"
+#include "messaging/Printing.h"
 
 namespace orvela {
 
@@ -11,7 +13,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"GET", "/api/zendri/info", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
       {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
-      {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, nullptr},
+      {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, messaging::HandleHardwareScan},
       {"GET", "/api/zendri/sync/ping", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/backup/status", SuiteInput::None, BackupStatusRoute},
@@ -24,7 +26,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/integrations", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/hardware/print", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/hardware/print", SuiteInput::Object, messaging::HandleHardwarePrint},
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, nullptr},
@@ -42,7 +44,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/messaging/send", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, messaging::HandleCashDrawer},
       {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/rbac/login", SuiteInput::Object, HandleRbacLogin},
       {"POST", "/api/zendri/rbac/logout", SuiteInput::Object, HandleRbacLogout},
