@@ -1,6 +1,7 @@
 #include "suite/SuiteRoutes.h"
 
 #include "access/StaffEndpoints.h"
+#include "backup/BackupRoutes.h"
 #include "messaging/HardwareScan.h"
 #include "messaging/IntegrationSettings.h"
 #include "messaging/Printing.h"
@@ -17,8 +18,8 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, messaging::HandleHardwareScan},
       {"GET", "/api/zendri/sync/ping", SuiteInput::None, suite::HandleSyncPing},
       {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
-      {"GET", "/api/zendri/backup/status", SuiteInput::None, nullptr},
-      {"GET", "/api/zendri/backup/download", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/backup/status", SuiteInput::None, BackupStatusRoute},
+      {"GET", "/api/zendri/backup/download", SuiteInput::Query, BackupDownloadRoute},
       {"GET", "/api/zendri/business-profile", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/customers", SuiteInput::Query, nullptr},
       {"DELETE", "/api/zendri/customers", SuiteInput::Query, nullptr},
@@ -34,13 +35,13 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/notify", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/config", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/restore", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/cloud/status", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/cloud/restore", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/config", SuiteInput::Object, BackupConfigRoute},
+      {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, BackupPickFolderRoute},
+      {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, BackupRunNowRoute},
+      {"POST", "/api/zendri/backup/restore", SuiteInput::Object, BackupRestoreRoute},
+      {"POST", "/api/zendri/backup/cloud/status", SuiteInput::Object, BackupCloudStatusRoute},
+      {"POST", "/api/zendri/backup/cloud/restore", SuiteInput::Object, BackupCloudRestoreRoute},
+      {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, BackupCloudDeleteRoute},
       {"POST", "/api/zendri/business-profile", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/messaging/send", SuiteInput::Object, nullptr},
