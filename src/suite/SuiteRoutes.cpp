@@ -2,7 +2,10 @@
 
 #include "access/StaffEndpoints.h"
 #include "messaging/HardwareScan.h"
+#include "messaging/MultiChannel.h"
+#include "messaging/Notifications.h"
 #include "messaging/Printing.h"
+#include "messaging/SmsDispatch.h"
 
 namespace orvela {
 
@@ -26,12 +29,12 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/integrations", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/hardware/print", SuiteInput::Object, messaging::HandleHardwarePrint},
-      {"POST", "/api/zendri/sms/send", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sms/send", SuiteInput::Object, messaging::HandleSmsSend},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/notify", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/notify", SuiteInput::Object, messaging::HandleNotify},
       {"POST", "/api/zendri/backup/config", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, nullptr},
@@ -41,7 +44,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/business-profile", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/messaging/send", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/messaging/send", SuiteInput::Object, messaging::HandleMessagingSend},
       {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, messaging::HandleCashDrawer},
       {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
