@@ -119,27 +119,27 @@ std::string TReceiptFormatter::LogoHtml(const TChurchSettings& settings, int siz
 }
 
 std::string TReceiptFormatter::SealSvg(const TChurchSettings& settings, const std::string& date) {
-  std::string c = BrandColor(settings);
   std::string bottom = "TREASURY * " + Utf8Prefix(Trim(date), 10);
-  std::string texts = RimElements(RimText(settings)) + BottomElements(bottom) +
-                      "<text x=\"75\" y=\"27\" text-anchor=\"middle\" font-size=\"8.5\" "
-                      "transform=\"rotate(-112 75 75)\">&#9733;</text>"
-                      "<text x=\"75\" y=\"27\" text-anchor=\"middle\" font-size=\"8.5\" "
-                      "transform=\"rotate(112 75 75)\">&#9733;</text>";
-  std::string line = "stroke=\"" + c + "\" stroke-width=\"0.9\" stroke-opacity=\"0.5\"/>";
-  return std::string("<svg width=\"146\" height=\"146\" viewBox=\"0 0 150 150\" style=\"display:block;opacity:0.88\"") +
-         kSvgNamespace + ">" + "<g transform=\"rotate(-8 75 75)\">" +
-         "<circle cx=\"75\" cy=\"75\" r=\"68\" fill=\"none\" stroke=\"" + c + "\" stroke-width=\"3\"/>" +
-         "<circle cx=\"75\" cy=\"75\" r=\"63\" fill=\"none\" stroke=\"" + c +
-         "\" stroke-width=\"1\" stroke-dasharray=\"3,2\"/>" +
-         "<circle cx=\"75\" cy=\"75\" r=\"40\" fill=\"none\" stroke=\"" + c + "\" stroke-width=\"1.6\"/>" +
-         "<g font-family=\"sans-serif\" font-size=\"7.8\" font-weight=\"800\" fill=\"" + c + "\">" + texts + "</g>" +
-         "<line x1=\"45\" y1=\"63\" x2=\"105\" y2=\"63\" " + line +
-         "<text x=\"75\" y=\"74\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"10.5\" "
-         "font-weight=\"900\" letter-spacing=\"0.6\" fill=\"" + c + "\">OFFICIAL</text>" +
-         "<text x=\"75\" y=\"86\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"8.5\" "
-         "font-weight=\"800\" letter-spacing=\"0.6\" fill=\"" + c + "\">RECEIVED</text>" +
-         "<line x1=\"45\" y1=\"91\" x2=\"105\" y2=\"91\" " + line + "</g></svg>";
+  std::string texts = RimElements(RimText(settings));
+  texts += BottomElements(bottom);
+  texts +=
+      "<text x=\"75\" y=\"27\" text-anchor=\"middle\" font-size=\"8.5\" transform=\"rotate(-112 75 75)\">&#9733;</text>"
+      "<text x=\"75\" y=\"27\" text-anchor=\"middle\" font-size=\"8.5\" transform=\"rotate(112 75 75)\">&#9733;</text>";
+  return fmt::format(
+      "<svg width=\"146\" height=\"146\" viewBox=\"0 0 150 150\" style=\"display:block;opacity:0.88\"{1}>"
+      "<g transform=\"rotate(-8 75 75)\">"
+      "<circle cx=\"75\" cy=\"75\" r=\"68\" fill=\"none\" stroke=\"{0}\" stroke-width=\"3\"/>"
+      "<circle cx=\"75\" cy=\"75\" r=\"63\" fill=\"none\" stroke=\"{0}\" stroke-width=\"1\" stroke-dasharray=\"3,2\"/>"
+      "<circle cx=\"75\" cy=\"75\" r=\"40\" fill=\"none\" stroke=\"{0}\" stroke-width=\"1.6\"/>"
+      "<g font-family=\"sans-serif\" font-size=\"7.8\" font-weight=\"800\" fill=\"{0}\">{2}</g>"
+      "<line x1=\"45\" y1=\"63\" x2=\"105\" y2=\"63\" stroke=\"{0}\" stroke-width=\"0.9\" stroke-opacity=\"0.5\"/>"
+      "<text x=\"75\" y=\"74\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"10.5\" "
+      "font-weight=\"900\" letter-spacing=\"0.6\" fill=\"{0}\">OFFICIAL</text>"
+      "<text x=\"75\" y=\"86\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"8.5\" "
+      "font-weight=\"800\" letter-spacing=\"0.6\" fill=\"{0}\">RECEIVED</text>"
+      "<line x1=\"45\" y1=\"91\" x2=\"105\" y2=\"91\" stroke=\"{0}\" stroke-width=\"0.9\" stroke-opacity=\"0.5\"/>"
+      "</g></svg>",
+      BrandColor(settings), kSvgNamespace, texts);
 }
 
 std::string TReceiptFormatter::BarcodeSvg(const std::string& text) {

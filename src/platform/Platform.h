@@ -84,3 +84,11 @@ std::string UserConfigFolder();
 bool CreatePrivateFile(const std::string& path, const std::string& bytes);
 
 }  // namespace orvela::platform
+
+namespace orvela::platform {
+
+// The first IPv4 address of this machine's interfaces that begins "192.168.", "10." or "172."
+// (the address phones on the same network use); "" when there is none.
+std::string FirstLanIPv4();
+
+}  // namespace orvela::platform

@@ -1,25 +1,28 @@
 #include "suite/SuiteRoutes.h"
 
 #include "access/StaffEndpoints.h"
+#include "backup/BackupRoutes.h"
 #include "messaging/HardwareScan.h"
+#include "messaging/IntegrationSettings.h"
 #include "messaging/MultiChannel.h"
 #include "messaging/Notifications.h"
 #include "messaging/Printing.h"
 #include "messaging/SmsDispatch.h"
+#include "suite/SuiteInfo.h"
 
 namespace orvela {
 
 const std::vector<SuiteRouteRow>& SuiteRouteTable() {
   static const std::vector<SuiteRouteRow> table = {
       {"GET", "/api/zendri/rbac/config", SuiteInput::Query, HandleRbacConfig},
-      {"GET", "/api/zendri/info", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/info", SuiteInput::None, suite::HandleSuiteInfo},
       {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
       {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
       {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, messaging::HandleHardwareScan},
-      {"GET", "/api/zendri/sync/ping", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/sync/ping", SuiteInput::None, suite::HandleSyncPing},
       {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
-      {"GET", "/api/zendri/backup/status", SuiteInput::None, nullptr},
-      {"GET", "/api/zendri/backup/download", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/backup/status", SuiteInput::None, BackupStatusRoute},
+      {"GET", "/api/zendri/backup/download", SuiteInput::Query, BackupDownloadRoute},
       {"GET", "/api/zendri/business-profile", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/customers", SuiteInput::Query, nullptr},
       {"DELETE", "/api/zendri/customers", SuiteInput::Query, nullptr},
@@ -27,7 +30,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/restart-update", SuiteInput::None, nullptr},
       {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/integrations", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/integrations", SuiteInput::Object, messaging::HandleSaveIntegrations},
       {"POST", "/api/zendri/hardware/print", SuiteInput::Object, messaging::HandleHardwarePrint},
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, messaging::HandleSmsSend},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
@@ -35,13 +38,13 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/notify", SuiteInput::Object, messaging::HandleNotify},
-      {"POST", "/api/zendri/backup/config", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/restore", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/cloud/status", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/cloud/restore", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/backup/config", SuiteInput::Object, BackupConfigRoute},
+      {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, BackupPickFolderRoute},
+      {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, BackupRunNowRoute},
+      {"POST", "/api/zendri/backup/restore", SuiteInput::Object, BackupRestoreRoute},
+      {"POST", "/api/zendri/backup/cloud/status", SuiteInput::Object, BackupCloudStatusRoute},
+      {"POST", "/api/zendri/backup/cloud/restore", SuiteInput::Object, BackupCloudRestoreRoute},
+      {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, BackupCloudDeleteRoute},
       {"POST", "/api/zendri/business-profile", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/messaging/send", SuiteInput::Object, messaging::HandleMessagingSend},
@@ -57,3 +60,4 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
 }
 
 }  // namespace orvela
+

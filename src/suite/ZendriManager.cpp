@@ -1,12 +1,56 @@
 #include "suite/ZendriManager.h"
 
+#include <openssl/evp.h>
+
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "access/PermissionGate.h"
+#include "backup/BackupRun.h"
+#include "backup/BackupSchedulerThread.h"
 #include "documents/TextUtil.h"
+#include "platform/Platform.h"
+#include "suite/OriginCheck.h"
 #include "suite/SuiteRoutes.h"
 
 namespace orvela {
+
+namespace {
+
+// Part of the identity hash of MachineId; never changes, or every installation's id would.
+constexpr const char* kHardwareIdentityLabel = "OrvelaVinto/ZendriSuite hardware identity v1|";
+
+std::string EnvOrEmpty(const char* name) {
+  auto value = platform::GetEnvNoCase(name);
+  return value ? *value : std::string();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  bytes = out.str();
+  return true;
+}
+
+std::string AppIconSvg(const std::string& appName) {
+  char initial = 'Z';
+  if (!appName.empty() && static_cast<unsigned char>(appName[0]) < 128 && std::isalnum(static_cast<unsigned char>(appName[0])))
+    initial = AsciiUpper(appName.substr(0, 1))[0];
+  return std::string(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\" width=\"64\" height=\"64\">"
+             "<rect x=\"0\" y=\"0\" width=\"64\" height=\"64\" rx=\"16\" ry=\"16\" fill=\"#047857\"/>"
+             "<text x=\"32\" y=\"42\" text-anchor=\"middle\" font-family=\"sans-serif\" font-weight=\"900\" "
+             "font-size=\"28\" fill=\"#ffffff\">") +
+         initial + "</text></svg>";
+}
+
+}  // namespace
 
 std::string SuiteRequest::QueryValue(const std::string& name) const {
   std::string wanted = AsciiLower(name);
@@ -37,18 +81,125 @@ void SuiteReplyError(ApiReply& reply, const std::string& message, int status) {
 }
 
 TZendriManager::TZendriManager(const std::string& slug, const std::string& appName, const std::string& appDir,
-                               uint16_t port)
-    : slug_(AsciiLower(Trim(slug))), appName_(Trim(appName)), appDir_(appDir), port_(port) {
+                               uint16_t port, suite::OutsideHosts hosts)
+    : slug_(AsciiLower(Trim(slug))), appName_(Trim(appName)), appDir_(appDir), port_(port), hosts_(std::move(hosts)) {
   if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
+
+  // The identity text: computer name, host name, user names and the program folder.
+  std::string identity = EnvOrEmpty("COMPUTERNAME") + "|" + platform::HostName() + "|" + EnvOrEmpty("USER") + "|" +
+                         EnvOrEmpty("USERNAME") + "|" + appDir_;
+  machineId_ = "ZNM-" + AsciiUpper(Sha256Hex(kHardwareIdentityLabel + identity).substr(0, 12));
+
+  std::string lan = platform::FirstLanIPv4();
+  if (!lan.empty()) lanAddress_ = lan;
+
   std::error_code ec;
   for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()})
     std::filesystem::create_directories(folder, ec);
+  backupScheduler_ = std::make_unique<TZendriBackupSchedulerThread>(
+      [this] { backup::ScheduledBackupTick(*this); },
+      [] { /* the background refresh (tickets, cloud sync, update check) attaches here */ });
 }
 
-TZendriManager::~TZendriManager() = default;
+TZendriManager::~TZendriManager() { backupScheduler_.reset(); }
+
+std::string TZendriManager::ApiBaseUrl() const {
+  std::string fromEnv = suite::WithoutTrailingSlash(EnvOrEmpty("ZENDRI_API_BASE"));
+  return fromEnv.empty() ? hosts_.makerServiceBase : fromEnv;
+}
+
+std::string TZendriManager::MspaceEndpointUrl(const nlohmann::ordered_json* settings) const {
+  std::string fromEnv = suite::WithoutTrailingSlash(EnvOrEmpty("ZENDRI_MSPACE_URL"));
+  if (!fromEnv.empty()) return fromEnv;
+  if (settings && settings->is_object()) {
+    auto it = settings->find("mspaceEndpoint");
+    if (it != settings->end() && it->is_string()) {
+      std::string stored = suite::WithoutTrailingSlash(it->get<std::string>());
+      if (!stored.empty()) return stored;
+    }
+  }
+  return hosts_.smsGatewayEndpoint;
+}
+
+std::string TZendriManager::Sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+  static const char* const hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::string TZendriManager::DigitsOnly(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
+std::string TZendriManager::FindSharedAsset(const std::string& name) const {
+  // The program's own ui folder first, then the "common" folder shared by the suite's programs
+  // one level above the program folder.
+  for (const std::string& path : {UiFolder() + name, appDir_ + "../common/" + name}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return {};
+}
+
+bool TZendriManager::ServeShellAsset(const ApiRequest& request, ApiReply& reply) const {
+  if (request.method != "GET") return false;
+  const std::string& path = request.path;
+  if (path == "/favicon.ico" || path == "/app-icon.png") {
+    std::string bytes;
+    if (ReadWholeFile(UiFolder() + "app-icon.png", bytes)) {
+      reply.status = 200;
+      reply.contentType = "image/png";
+      reply.body = std::move(bytes);
+    } else if (path == "/favicon.ico") {
+      reply.status = 404;
+      reply.contentType = "text/plain";
+      reply.body.clear();
+    } else {
+      reply.status = 200;
+      reply.contentType = "image/svg+xml";
+      reply.body = AppIconSvg(appName_);
+    }
+    return true;
+  }
+  struct Asset {
+    const char* path;
+    const char* file;
+    const char* contentType;
+    const char* missing;
+  };
+  static const Asset assets[] = {
+      {"/zendri-mobile-first.css", "zendri-mobile-first.css", "text/css; charset=utf-8",
+       "/* zendri-mobile-first.css not found */"},
+      {"/zendri-shell.js", "zendri-shell.js", "application/javascript; charset=utf-8", "/* zendri-shell not found */"},
+  };
+  for (const Asset& asset : assets) {
+    if (path != asset.path) continue;
+    reply.status = 200;
+    reply.contentType = asset.contentType;
+    std::string found = FindSharedAsset(asset.file);
+    if (found.empty() || !ReadWholeFile(found, reply.body)) reply.body = asset.missing;
+    return true;
+  }
+  return false;
+}
 
 bool TZendriManager::HandleRequest(const ApiRequest& request, ApiReply& reply) {
   reply = ApiReply{};
+  // Pages of other sites (and names that resolve here by DNS rebinding) get nothing at all.
+  if (!suite::OriginAllowed(request, reply)) return true;
+  if (ServeShellAsset(request, reply)) return true;
+
   ApiReply refusal;
   if (!PermissionGate(*this, request, refusal)) {
     reply = std::move(refusal);

@@ -398,6 +398,12 @@ test("every report is previewed, with the church's own words", async () => {
     assert.ok(text.includes("Parish Treasurer"), `${c.kind} carries the treasurer's title`);
     await screenshot(page, "desktop-12-report-" + c.kind);
   }
+  await go("people");
+  await page.getByRole("button", {name: "Giving statement of Jane Wanjiru"}).click();
+  await page.locator('section[data-screen="reports"]').waitFor({state: "visible"});
+  await page.frameLocator("#report-doc iframe.paper-frame").locator("body")
+    .filter({hasText: "INDIVIDUAL MEMBER GIVING STATEMENT"}).filter({hasText: "Jane Wanjiru"}).waitFor();
+  await form("form-report").getByLabel("Report", {exact: true}).selectOption("certificate");
   await form("form-report").getByRole("button", {name: "Export to the computer"}).click();
   const ok = await okText("form-report");
   assert.match(ok, /official_report_certificate\.html/);

@@ -28,6 +28,37 @@ async function visitAll(viewport, prefix) {
   return {page, overflowing};
 }
 
+test("a gift can be recorded with the keyboard alone, and every receipt field has a name", async () => {
+  const page = await openPage(session.browser, DESKTOP);
+  await page.goto(baseUrl() + "/#give");
+  const f = page.locator("#form-receipt");
+  for (const name of ["Member (type a name, member code or phone)", "Paid by", "M-Pesa confirmation code",
+    "Zaka (Tithe)", "Sadaka (Sunday Offering)", "Parish Development / Harambee", "Caritas / Needy",
+    "Shukrani (Thanksgiving)", "Service or note (optional)"]) {
+    const role = name === "Paid by" || name.startsWith("Member") ? "combobox" : "textbox";
+    assert.equal(await f.getByRole(role, {name, exact: true}).count(), 1, `one field is named ${name}`);
+  }
+  await page.locator(".topbar .brand-name").filter({hasText: "St. Monica"}).waitFor();
+  await f.getByRole("combobox", {name: "Member (type a name, member code or phone)"}).focus();
+  await page.keyboard.type("mbr-0001");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await page.locator("#picker-give .picker-chosen").filter({hasText: "Jane Wanjiru · MBR-0001"}).waitFor();
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "paymentMode");
+  await page.keyboard.type("Cash");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "amt-tithe");
+  await page.keyboard.type("250");
+  await page.keyboard.press("Enter");
+  const ok = f.locator(".form-ok").filter({hasText: /recorded/});
+  await ok.waitFor();
+  assert.match(await ok.textContent(), /Receipt RCT-\d{4}-\d{4} recorded: KES 250\.00\./);
+  assert.deepEqual(page.consoleErrors, []);
+  await page.context().close();
+});
+
 test("every screen fits the desktop window", async () => {
   const {page, overflowing} = await visitAll(DESKTOP, "screen-desktop");
   assert.deepEqual(overflowing, []);

@@ -9,8 +9,8 @@ function safeColour(text, fallback) {
   return /^#[0-9a-fA-F]{3,8}$/.test(String(text || "").trim()) ? String(text).trim() : fallback;
 }
 
-function kpiCard(iconName, caption, value, note, tone) {
-  return el("div", {class: "kpi" + (tone ? " kpi-" + tone : "")},
+function kpiCard(iconName, caption, value, note, tone, href) {
+  return el(href ? "a" : "div", {class: "kpi" + (tone ? " kpi-" + tone : ""), href},
     el("div", {class: "kpi-icon", "aria-hidden": "true"}, icon(iconName)),
     el("div", {class: "kpi-text"},
       el("div", {class: "kpi-caption"}, caption),
@@ -23,11 +23,11 @@ function renderDashboard(state) {
   const s = state.settings || {};
   replaceContent($("#kpi-grid"),
     kpiCard("money", "Total received", kes(k.totalKES), countText(k.receiptCount) + " official receipts", "brand"),
-    kpiCard("users", "Members", countText(k.memberCount), "in " + countText((state.districts || []).length) + " " + (s.groupPlural || "groups")),
-    kpiCard("mobile", "M-Pesa waiting to match", countText(k.suspenseCount), "payments not yet receipted", k.suspenseCount > 0 ? "warn" : null),
-    kpiCard("envelope", "Thank-you SMS queued", countText(k.pendingSMSCount), "to be sent"),
-    kpiCard("calendar-check-o", "Last service attendance", countText(k.lastAttendanceTotal), "people"),
-    kpiCard("user-plus", "Visitor follow-ups open", countText(k.openVisitorsCount), "first-time visitors"),
+    kpiCard("users", "Members", countText(k.memberCount), "in " + countText((state.districts || []).length) + " " + (s.groupPlural || "groups"), null, "#people"),
+    kpiCard("mobile", "M-Pesa waiting to match", countText(k.suspenseCount), "payments not yet receipted", k.suspenseCount > 0 ? "warn" : null, "#mpesa"),
+    kpiCard("envelope", "Thank-you SMS queued", countText(k.pendingSMSCount), "to be sent", null, "#sms"),
+    kpiCard("calendar-check-o", "Last service attendance", countText(k.lastAttendanceTotal), "people", null, "#services"),
+    kpiCard("user-plus", "Visitor follow-ups open", countText(k.openVisitorsCount), "first-time visitors", null, "#services"),
     kpiCard("heart", "Welfare paid out", kes(k.totalWelfarePaidKES), "support given"),
     kpiCard("mobile", "Received by M-Pesa", kes(k.mpesaTotalKES), "cash " + kes(k.cashTotalKES)));
   renderGoal(state);

@@ -57,7 +57,10 @@ class PaperFrame {
     window.addEventListener("resize", () => this.fit());
   }
 
-  show(pageHtml) { this.frame.srcdoc = pageHtml; }
+  // The state reload redraws everything; an unchanged document is left alone so it does not flicker.
+  show(pageHtml) {
+    if (this.frame.srcdoc !== pageHtml) this.frame.srcdoc = pageHtml;
+  }
 
   fit() {
     const doc = this.frame.contentDocument;
@@ -75,20 +78,23 @@ class PaperFrame {
 function fitAllPapers() { paperFrames.forEach((p) => p.fit()); }
 
 // The receipt panel: A4 and thermal views side by side as tabs, each with its print button.
+let receiptViewSerial = 0;
+
 class ReceiptView {
   constructor(host) {
+    const n = ++receiptViewSerial;
     this.host = host;
     this.receipt = null;
     this.empty = el("p", {class: "empty"}, host.dataset.empty || "");
     this.heading = el("div", {class: "doc-heading", role: "status", "aria-live": "polite"});
-    const tabA4 = el("button", {type: "button", role: "tab", "aria-selected": "true", class: "tab"}, icon("file-o"), " A4 receipt");
-    const tabThermal = el("button", {type: "button", role: "tab", "aria-selected": "false", class: "tab"}, icon("print"), " 80 mm thermal");
+    const tabA4 = el("button", {type: "button", role: "tab", "aria-selected": "true", class: "tab", "aria-controls": "receipt-a4-" + n}, icon("file-o"), " A4 receipt");
+    const tabThermal = el("button", {type: "button", role: "tab", "aria-selected": "false", class: "tab", "aria-controls": "receipt-thermal-" + n}, icon("print"), " 80 mm thermal");
     this.tabs = el("div", {role: "tablist", class: "tabs", "aria-label": "Receipt form"}, tabA4, tabThermal);
     const printA4 = el("button", {type: "button", class: "btn"}, icon("print"), " Print A4");
     const printThermal = el("button", {type: "button", class: "btn"}, icon("print"), " Print 80 mm");
-    this.a4Panel = el("div", {role: "tabpanel", class: "doc-panel"});
+    this.a4Panel = el("div", {role: "tabpanel", class: "doc-panel", id: "receipt-a4-" + n, "aria-label": "A4 receipt"});
     this.thermalText = el("pre", {class: "thermal", "aria-label": "80 mm thermal receipt text"});
-    this.thermalPanel = el("div", {role: "tabpanel", class: "doc-panel", hidden: true}, this.thermalText);
+    this.thermalPanel = el("div", {role: "tabpanel", class: "doc-panel", hidden: true, id: "receipt-thermal-" + n, "aria-label": "80 mm thermal receipt"}, this.thermalText);
     this.body = el("div", {class: "doc-body", hidden: true}, this.heading,
       el("div", {class: "doc-toolbar"}, this.tabs, el("div", {class: "doc-buttons"}, printA4, printThermal)),
       this.a4Panel, this.thermalPanel);

@@ -17,6 +17,13 @@ function showScreen() {
   fitAllPapers();
 }
 
+// The program's own first words (those of a new church record), shown until the church's
+// settings have arrived, so no heading is ever left half empty.
+const FIRST_WORDS = {churchName: "OrvelaVinto", motto: "", groupSingular: "Fellowship", groupPlural: "Fellowships",
+  projectTerm: "Building & Harambee", fund1Label: "Tithe", fund2Label: "Sunday Offering", fund3Label: "Building / Harambee",
+  fund4Label: "Welfare", fund5Label: "Thanksgiving", sign1Title: "Pastor in Charge", sign2Title: "Church Elder / Chair",
+  sign3Title: "Church Treasurer"};
+
 // Every word the church chose (group word, fund labels, project term...) wherever it appears.
 function applyWords(settings) {
   for (const node of $$("[data-word]")) {
@@ -82,6 +89,7 @@ function start() {
   setupSettings();
   showGiverFields();
   showCodeLabel();
+  applyWords(FIRST_WORDS);
   window.addEventListener("hashchange", () => {
     showScreen();
     window.scrollTo(0, 0);

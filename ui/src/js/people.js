@@ -59,5 +59,7 @@ function renderMembersTable(state) {
     {head: s.groupSingular || "Group", cell: (m) => m.district},
     {head: "Role", cell: (m) => m.role},
     {head: "Given (KES)", num: true, cell: (m) => amountText(m.lifetimeKES)},
+    {head: "", cls: "cell-action", cell: (m) => el("button", {type: "button", class: "btn btn-small",
+      "aria-label": "Giving statement of " + m.name, onclick: () => showMemberReport(m, "member")}, icon("file-text-o"), " Statement")},
   ], rows, (state.members || []).length ? "No member matches the search." : "No members registered yet.", "Members"));
 }

@@ -57,3 +57,12 @@ function renderReports(state) {
   $("#report-pledges-option").textContent = (s.projectTerm || "Project") + " pledges & balances";
   if (!reportChosen && state.defaultReportHTML) reportView.show(state.defaultReportHTML, "Financial summary");
 }
+
+// Opens a member's statement (or certificate) from another screen.
+function showMemberReport(member, kind) {
+  location.hash = "#reports";
+  $("#reportKind").value = kind;
+  $("#report-member-field").hidden = false;
+  reportPicker.pick(member);
+  runFormAction($("#form-report"), previewReport);
+}

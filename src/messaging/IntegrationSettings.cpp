@@ -1,0 +1,278 @@
+#include "messaging/IntegrationSettings.h"
+
+#include "documents/TextUtil.h"
+#include "suite/JsonStore.h"
+#include "suite/SecretProtection.h"
+#include "suite/SuiteRoute.h"
+#include "suite/ZendriManager.h"
+
+namespace orvela::messaging {
+
+namespace {
+
+using nlohmann::json;
+
+const char* const kTopSecrets[] = {"paystackSecretKey", "paypalClientSecret", "mspaceApiKey", "syncPasskey"};
+const char* const kProviderConfigs[] = {"smsProviderConfig", "emailProviderConfig", "waProviderConfig"};
+const char* const kProviderSecrets[] = {"apiKey", "apiSecret", "authToken", "accessToken"};
+
+// Applies fn to every secret string of the document: the four top-level ones and the secret
+// members of the provider configuration objects. fn returns false to stop.
+template <class Fn>
+bool ForEachSecret(ordered_json& settings, Fn&& fn) {
+  for (const char* key : kTopSecrets) {
+    auto it = settings.find(key);
+    if (it != settings.end() && it->is_string() && !fn(*it)) return false;
+  }
+  for (const char* config : kProviderConfigs) {
+    auto it = settings.find(config);
+    if (it == settings.end() || !it->is_object()) continue;
+    for (const char* member : kProviderSecrets) {
+      auto m = it->find(member);
+      if (m != it->end() && m->is_string() && !fn(*m)) return false;
+    }
+  }
+  return true;
+}
+
+// Request readers: the member's text when it is a string, else the rule's default.
+std::string RequestText(const json& request, const char* key, const std::string& def = "") {
+  auto it = request.find(key);
+  return it != request.end() && it->is_string() ? it->get<std::string>() : def;
+}
+bool RequestFlag(const json& request, const char* key, bool def) {
+  auto it = request.find(key);
+  return it != request.end() && it->is_boolean() ? it->get<bool>() : def;
+}
+bool Has(const json& request, const char* key) { return request.contains(key); }
+
+// A provider configuration object from the request replaces the stored one; a secret member sent
+// empty, or sent back as the mask the interface was shown, keeps the stored secret.
+ordered_json MergeProviderConfig(const json& incoming, const ordered_json* stored) {
+  ordered_json merged = ordered_json::object();
+  for (auto it = incoming.begin(); it != incoming.end(); ++it) merged[it.key()] = ordered_json::parse(it->dump());
+  for (const char* member : kProviderSecrets) {
+    auto in = merged.find(member);
+    if (in == merged.end() || !in->is_string() || !stored || !stored->is_object()) continue;
+    auto old = stored->find(member);
+    if (old == stored->end() || !old->is_string()) continue;
+    const std::string sent = in->get<std::string>();
+    if (Trim(sent).empty() || sent == MaskSecret(old->get<std::string>())) *in = *old;
+  }
+  return merged;
+}
+
+ordered_json MaskedProviderConfig(const ordered_json& settings, const char* key) {
+  auto it = settings.find(key);
+  if (it == settings.end() || !it->is_object()) return ordered_json::object();
+  ordered_json copy = *it;
+  for (const char* member : kProviderSecrets) {
+    auto m = copy.find(member);
+    if (m == copy.end()) continue;
+    *m = MaskSecret(m->is_string() ? m->get<std::string>() : m->dump());
+  }
+  return copy;
+}
+
+}  // namespace
+
+std::string IntegrationDefault(const TZendriManager& manager, std::string_view key) {
+  static const std::pair<const char*, const char*> defaults[] = {
+      {"paystackCurrency", "KES"},  {"paypalMode", "live"},     {"mspaceMethod", "POST_JSON"},
+      {"defaultSmsChannel", "mspace"}, {"smsProvider", "mspace"}, {"emailProvider", "resend"},
+      {"waProvider", "direct_wa"},
+  };
+  if (key == "mspaceEndpoint") return manager.Hosts().smsGatewayEndpoint;
+  for (const auto& [name, value] : defaults)
+    if (key == name) return value;
+  return {};
+}
+
+ordered_json DefaultIntegrations(const TZendriManager& manager) {
+  ordered_json d = ordered_json::object();
+  d["paystackPublicKey"] = "";
+  d["paystackSecretKey"] = "";
+  d["paystackCurrency"] = "KES";
+  d["paypalClientId"] = "";
+  d["paypalClientSecret"] = "";
+  d["paypalMode"] = "live";
+  d["mspaceEndpoint"] = manager.Hosts().smsGatewayEndpoint;
+  d["mspaceApiKey"] = "";
+  d["mspaceUsername"] = "";
+  d["mspaceSenderId"] = "";
+  d["mspaceMethod"] = "POST_JSON";
+  d["defaultSmsChannel"] = "mspace";
+  d["defaultPrinter"] = "";
+  d["modemPort"] = "";
+  d["modemImei"] = "";
+  d["modemModel"] = "";
+  d["simNetwork"] = "";
+  d["syncRoomCode"] = "";
+  d["syncPasskey"] = "";
+  d["cloudSyncEnabled"] = false;
+  d["lastCloudSyncAt"] = "";
+  d["notificationsEnabled"] = true;
+  return d;
+}
+
+ordered_json LoadIntegrations(const TZendriManager& manager) {
+  ordered_json settings = suite::LoadJsonFile(manager.IntegrationsFile(), nullptr);
+  if (!settings.is_object()) return DefaultIntegrations(manager);
+  ForEachSecret(settings, [](ordered_json& value) {
+    value = suite::UnprotectSecret(value.get<std::string>());
+    return true;
+  });
+  return settings;
+}
+
+bool SaveIntegrations(const TZendriManager& manager, const ordered_json& settings) {
+  ordered_json sealed = settings;
+  bool allSealed = ForEachSecret(sealed, [](ordered_json& value) {
+    auto protectedText = suite::ProtectSecret(value.get<std::string>());
+    if (!protectedText) return false;
+    value = *protectedText;
+    return true;
+  });
+  return allSealed && suite::SaveJsonFile(manager.IntegrationsFile(), sealed);
+}
+
+std::string IntegrationText(const ordered_json& settings, const char* key, const std::string& def) {
+  auto it = settings.find(key);
+  return it != settings.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
+bool IntegrationFlag(const ordered_json& settings, const char* key, bool def) {
+  auto it = settings.find(key);
+  return it != settings.end() && it->is_boolean() ? it->get<bool>() : def;
+}
+
+bool IsProviderSecretMember(std::string_view member) {
+  for (const char* name : kProviderSecrets)
+    if (member == name) return true;
+  return false;
+}
+
+std::string MaskSecret(std::string_view secret) {
+  std::string s = Trim(secret);
+  if (s.empty()) return {};
+  if (s.size() > 8) return s.substr(0, 5) + "..." + s.substr(s.size() - 4);
+  return "********";
+}
+
+void ApplyIntegrationsRequest(const TZendriManager& manager, const json& request, ordered_json& settings) {
+  if (!request.is_object()) return;
+  auto plain = [&](const char* key) {
+    if (Has(request, key)) settings[key] = Trim(RequestText(request, key));
+  };
+  auto secret = [&](const char* key) {
+    if (!Has(request, key)) return;
+    std::string value = Trim(RequestText(request, key));
+    if (!value.empty()) settings[key] = value;  // an empty value keeps the stored secret
+  };
+  auto clearFlag = [&](const char* flag, const char* key) {
+    if (RequestFlag(request, flag, false)) settings[key] = "";
+  };
+  auto upper = [&](const char* key, const std::string& def) {
+    if (Has(request, key)) settings[key] = AsciiUpper(Trim(RequestText(request, key, def)));
+  };
+  auto lower = [&](const char* key, const std::string& def) {
+    if (Has(request, key)) settings[key] = AsciiLower(Trim(RequestText(request, key, def)));
+  };
+  auto flag = [&](const char* key, bool def) {
+    if (Has(request, key)) settings[key] = RequestFlag(request, key, def);
+  };
+  auto providerConfig = [&](const char* key) {
+    auto it = request.find(key);
+    if (it == request.end() || !it->is_object()) return;
+    auto stored = settings.find(key);
+    settings[key] = MergeProviderConfig(*it, stored == settings.end() ? nullptr : &*stored);
+  };
+
+  plain("paystackPublicKey");
+  secret("paystackSecretKey");
+  clearFlag("clearPaystackSecret", "paystackSecretKey");
+  upper("paystackCurrency", "KES");
+  plain("paypalClientId");
+  secret("paypalClientSecret");
+  clearFlag("clearPaypalSecret", "paypalClientSecret");
+  lower("paypalMode", "live");
+  if (Has(request, "mspaceEndpoint")) {
+    std::string endpoint = Trim(RequestText(request, "mspaceEndpoint"));
+    settings["mspaceEndpoint"] = endpoint.empty() ? manager.Hosts().smsGatewayEndpoint : endpoint;
+  }
+  secret("mspaceApiKey");
+  clearFlag("clearMspaceApiKey", "mspaceApiKey");
+  plain("mspaceUsername");
+  plain("mspaceSenderId");
+  upper("mspaceMethod", "POST_JSON");
+  lower("smsProvider", "mspace");
+  providerConfig("smsProviderConfig");
+  lower("emailProvider", "resend");
+  providerConfig("emailProviderConfig");
+  lower("waProvider", "direct_wa");
+  providerConfig("waProviderConfig");
+  lower("defaultSmsChannel", "mspace");
+  plain("defaultPrinter");
+  plain("modemPort");
+  if (Has(request, "modemImei")) settings["modemImei"] = TZendriManager::DigitsOnly(RequestText(request, "modemImei"));
+  plain("modemModel");
+  plain("simNetwork");
+  upper("syncRoomCode", "");
+  secret("syncPasskey");
+  flag("cloudSyncEnabled", false);
+  flag("notificationsEnabled", true);
+}
+
+ordered_json MaskedIntegrations(const TZendriManager& manager, const ordered_json& s) {
+  auto text = [&](const char* key) { return IntegrationText(s, key, IntegrationDefault(manager, key)); };
+  auto configured = [&](const char* key) { return !Trim(text(key)).empty(); };
+  ordered_json v = ordered_json::object();
+  v["paystackPublicKey"] = text("paystackPublicKey");
+  v["paystackSecretConfigured"] = configured("paystackSecretKey");
+  v["paystackSecretMask"] = MaskSecret(text("paystackSecretKey"));
+  v["paystackCurrency"] = text("paystackCurrency");
+  v["paypalClientId"] = text("paypalClientId");
+  v["paypalSecretConfigured"] = configured("paypalClientSecret");
+  v["paypalSecretMask"] = MaskSecret(text("paypalClientSecret"));
+  v["paypalMode"] = text("paypalMode");
+  v["mspaceEndpoint"] = text("mspaceEndpoint");
+  v["mspaceApiKeyConfigured"] = configured("mspaceApiKey");
+  v["mspaceApiKeyMask"] = MaskSecret(text("mspaceApiKey"));
+  v["mspaceUsername"] = text("mspaceUsername");
+  v["mspaceSenderId"] = text("mspaceSenderId");
+  v["mspaceMethod"] = text("mspaceMethod");
+  v["smsProvider"] = text("smsProvider");
+  v["smsProviderConfig"] = MaskedProviderConfig(s, "smsProviderConfig");
+  v["emailProvider"] = text("emailProvider");
+  v["emailProviderConfig"] = MaskedProviderConfig(s, "emailProviderConfig");
+  v["waProvider"] = text("waProvider");
+  v["waProviderConfig"] = MaskedProviderConfig(s, "waProviderConfig");
+  for (const char* key : {"defaultSmsChannel", "defaultPrinter", "modemPort", "modemImei", "modemModel", "simNetwork",
+                          "syncRoomCode"})
+    v[key] = text(key);
+  v["syncPasskeyConfigured"] = configured("syncPasskey");
+  v["cloudSyncEnabled"] = IntegrationFlag(s, "cloudSyncEnabled", false);
+  v["lastCloudSyncAt"] = text("lastCloudSyncAt");
+  v["notificationsEnabled"] = IntegrationFlag(s, "notificationsEnabled", true);
+  return v;
+}
+
+void HandleSaveIntegrations(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
+  bool saved;
+  {
+    std::lock_guard<std::mutex> lock(manager.Lock());
+    ordered_json settings = LoadIntegrations(manager);
+    ApplyIntegrationsRequest(manager, request.object, settings);
+    saved = SaveIntegrations(manager, settings);
+  }
+  if (!saved) {
+    SuiteReplyError(reply, "The integration settings could not be saved.", 500);
+    return;
+  }
+  ordered_json body;
+  body["ok"] = true;
+  body["message"] = "Saved Paystack, MSpace Bulk SMS & Hardware preferences.";
+  SuiteReplyJson(reply, body);
+}
+
+}  // namespace orvela::messaging
