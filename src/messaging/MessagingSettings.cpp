@@ -1,15 +1,14 @@
 #include "messaging/MessagingSettings.h"
 
 #include "documents/TextUtil.h"
-#include "suite/JsonStore.h"
+#include "messaging/IntegrationSettings.h"
 #include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
 nlohmann::ordered_json ReadIntegrationSettings(TZendriManager& manager) {
   std::lock_guard<std::mutex> hold(manager.Lock());
-  auto document = suite::LoadJsonFile(manager.IntegrationsFile(), nlohmann::ordered_json::object());
-  return document.is_object() ? document : nlohmann::ordered_json::object();
+  return LoadIntegrations(manager);
 }
 
 std::string SettingText(const nlohmann::ordered_json& settings, const char* key, const std::string& fallback) {

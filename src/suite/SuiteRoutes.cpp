@@ -4,7 +4,10 @@
 #include "backup/BackupRoutes.h"
 #include "messaging/HardwareScan.h"
 #include "messaging/IntegrationSettings.h"
+#include "messaging/MultiChannel.h"
+#include "messaging/Notifications.h"
 #include "messaging/Printing.h"
+#include "messaging/SmsDispatch.h"
 #include "suite/SuiteInfo.h"
 
 namespace orvela {
@@ -29,12 +32,12 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/integrations", SuiteInput::Object, messaging::HandleSaveIntegrations},
       {"POST", "/api/zendri/hardware/print", SuiteInput::Object, messaging::HandleHardwarePrint},
-      {"POST", "/api/zendri/sms/send", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sms/send", SuiteInput::Object, messaging::HandleSmsSend},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/notify", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/notify", SuiteInput::Object, messaging::HandleNotify},
       {"POST", "/api/zendri/backup/config", SuiteInput::Object, BackupConfigRoute},
       {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, BackupPickFolderRoute},
       {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, BackupRunNowRoute},
@@ -44,7 +47,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, BackupCloudDeleteRoute},
       {"POST", "/api/zendri/business-profile", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/messaging/send", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/messaging/send", SuiteInput::Object, messaging::HandleMessagingSend},
       {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, messaging::HandleCashDrawer},
       {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
