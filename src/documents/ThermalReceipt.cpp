@@ -127,6 +127,7 @@ std::vector<std::string> TReceiptFormatter::AmountLine(const std::string& label,
   std::string trimmed = Trim(label);
   if (Length(trimmed) <= kWidth - 4 - moneyLength) return {PadText("  " + trimmed, kWidth - moneyLength) + money};
   std::vector<std::string> lines = WrapText(trimmed, 4);
+  if (lines.empty()) lines.emplace_back();  // a blank label beside an amount too wide for the line
   std::vector<std::string> out(lines.begin(), lines.end() - 1);
   const std::string& last = lines.back();
   if (Length(last) + 2 + moneyLength <= kWidth) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/DocumentFixtures.h"
+#include "documents/MoneyText.h"
 #include "documents/ReceiptFormatter.h"
 
 // GCC 12 misreads temporary strings joined inside braced lists as buffer overruns.
@@ -77,6 +78,8 @@ TEST(ThermalLayout, AmountLineEndsAmountsInColumnFortyTwo) {
             Lines{"Parish Development / Harambee   150,000.00"});
   // No room for two blanks and the amount: the amount goes to a line of its own.
   EXPECT_EQ(F::AmountLine(Rep('L', 40), 150000), (Lines{Rep('L', 40), Rep(' ', 32) + "150,000.00"}));
+  // A blank label beside an amount wider than the line: an empty label line, then the amount.
+  EXPECT_EQ(F::AmountLine(" ", 1e40), (Lines{"", FormatAmount(1e40)}));
   // A label over several lines keeps the amount on its last one.
   EXPECT_EQ(F::AmountLine("Sanctuary building fund for the new parish hall", 2500),
             (Lines{"Sanctuary building fund for the new parish", "    hall" + Rep(' ', 26) + "2,500.00"}));
