@@ -4,8 +4,15 @@
 #include "api/RequestMembers.h"
 #include "api/RouteReply.h"
 #include "documents/MoneyText.h"
+#include "documents/ReceiptFormatter.h"
 
 namespace orvela::api {
+
+void AddReceiptDocuments(nlohmann::ordered_json& response, const TReceiptRecord& receipt,
+                         const TChurchSettings& settings) {
+  response["officialHTML"] = TReceiptFormatter::OfficialReceiptHtml(receipt, settings);
+  response["thermal80mm"] = TReceiptFormatter::ThermalReceiptText(receipt, settings);
+}
 
 void ReceiptRoute(RouteContext& ctx) {
   const Json& r = *ctx.request;
@@ -29,6 +36,7 @@ void ReceiptRoute(RouteContext& ctx) {
   ctx.response["ok"] = true;
   ctx.response["receiptNo"] = receipt.receipt_no;
   ctx.response["totalFormatted"] = FormatKes(receipt.total_kes);
+  AddReceiptDocuments(ctx.response, receipt, settings);
 }
 
 void ReceiptViewRoute(RouteContext& ctx) {
@@ -37,6 +45,7 @@ void ReceiptViewRoute(RouteContext& ctx) {
   TReceiptRecord receipt;
   if (!ctx.store.LoadReceipt(receiptNo, receipt)) return Refuse(ctx, "Receipt not found.");
   ctx.response["ok"] = true;
+  AddReceiptDocuments(ctx.response, receipt, settings);
 }
 
 }  // namespace orvela::api

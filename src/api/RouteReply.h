@@ -1,8 +1,11 @@
-// The refusal every ledger route gives: "ok" false and the operation's message, status 200.
+// What the ledger routes put into their replies: the refusal every route gives ("ok" false and
+// the operation's message, status 200), and the two receipt documents.
 #pragma once
 #include <string>
 
 #include "api/LedgerRoutes.h"
+#include "ledger/ChurchSettings.h"
+#include "ledger/ReceiptRecord.h"
 
 namespace orvela::api {
 
@@ -10,5 +13,9 @@ inline void Refuse(RouteContext& ctx, const std::string& error) {
   ctx.response["ok"] = false;
   ctx.response["error"] = error;
 }
+
+// "officialHTML" (the A4 receipt) and "thermal80mm" (the 80 mm text), from one record and settings.
+void AddReceiptDocuments(nlohmann::ordered_json& response, const TReceiptRecord& receipt,
+                         const TChurchSettings& settings);
 
 }  // namespace orvela::api

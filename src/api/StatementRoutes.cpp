@@ -58,6 +58,7 @@ void ResolveSuspenseRoute(RouteContext& ctx) {
   ctx.response["ok"] = true;
   ctx.response["receiptNo"] = receipt.receipt_no;
   ctx.response["giverName"] = receipt.giver_name;
+  AddReceiptDocuments(ctx.response, receipt, settings);
 }
 
 }  // namespace orvela::api

@@ -52,7 +52,7 @@ TEST(ReceiptRoutes, ValidationMessagesInTheirOrder) {
   } cases[] = {
       // Each request also breaks every later rule, so only the first failing check may answer.
       {json::object(), "Please enter an amount greater than KES 0 in at least one fund."},
-      {json{{"memberID", 99}, {"tithe", 0.004}, {"offering", 0.005}}, "Please enter an amount greater than KES 0 in at least one fund."},
+      {json{{"memberID", 99}, {"tithe", 0.009}}, "Please enter an amount greater than KES 0 in at least one fund."},
       {json{{"memberID", 99}, {"tithe", 100}, {"offering", -100}}, "Please enter an amount greater than KES 0 in at least one fund."},
       {json{{"memberID", 99}, {"tithe", 100}, {"paymentMode", "m-pesa"}, {"txRef", "  "}},
        "Please enter the M-Pesa confirmation code so it cannot be recorded twice."},
@@ -86,6 +86,38 @@ TEST(ReceiptRoutes, CodeIsStoredTrimmedInCapitalsAndBlockedInAnyCase) {
         << again;
   }
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 1);
+}
+
+TEST(ReceiptRoutes, ReplyCarriesBothDocumentsAndShowingAgainGivesTheSame) {
+  TestServer srv;
+  SeedMembersAndPledge(srv);
+  auto reply = srv.Post("/api/receipt", json{{"memberID", 1}, {"txRef", "QDOC1"}, {"tithe", 1000}, {"offering", 500}});
+  json body = reply.Json();
+  ASSERT_EQ(body["ok"], true) << reply.body;
+  // Members in their documented order.
+  std::vector<std::string> order;
+  auto ordered = nlohmann::ordered_json::parse(reply.body);
+  for (auto& [key, value] : ordered.items()) order.push_back(key);
+  EXPECT_EQ(order, (std::vector<std::string>{"ok", "receiptNo", "totalFormatted", "officialHTML", "thermal80mm"}));
+  EXPECT_EQ(body["totalFormatted"], "KES 1,500.00");
+  const std::string no = body["receiptNo"];
+  EXPECT_NE(body["officialHTML"].get<std::string>().find(no), std::string::npos);
+  EXPECT_NE(body["officialHTML"].get<std::string>().find("Jane Wanjiru"), std::string::npos);
+  EXPECT_NE(body["thermal80mm"].get<std::string>().find(no), std::string::npos);
+
+  auto view = srv.Post("/api/receipt-view", json{{"receiptNo", no}}).Json();
+  EXPECT_EQ(view["ok"], true);
+  EXPECT_EQ(view["officialHTML"], body["officialHTML"]);
+  EXPECT_EQ(view["thermal80mm"], body["thermal80mm"]);
+}
+
+TEST(ReceiptRoutes, NegativeFundIsAcceptedWhenTheTotalIsAboveZero) {
+  TestServer srv;
+  SeedMembersAndPledge(srv);
+  auto body = srv.Post("/api/receipt", json{{"memberID", 2}, {"txRef", "NEG1"}, {"tithe", 100}, {"offering", -50}}).Json();
+  EXPECT_EQ(body["ok"], true) << body;
+  EXPECT_EQ(body["totalFormatted"], "KES 50.00");
+  EXPECT_EQ(srv.Post("/api/receipt", json{{"memberID", 2}, {"txRef", "NEG2"}, {"tithe", 0.01}}).Json()["ok"], true);
 }
 
 TEST(ReceiptRoutes, CashReceiptsWithoutCodeStoreNullAndMayRepeat) {

@@ -170,6 +170,9 @@ TEST(StatementRoutes, ResolveIntoSlotNineIsTitheAndSecondResolveIsRefused) {
   ASSERT_EQ(body["ok"], true) << reply.body;
   EXPECT_EQ(body["giverName"], "Paul Otieno");
   std::string no = body["receiptNo"];
+  EXPECT_NE(body["officialHTML"].get<std::string>().find(no), std::string::npos);
+  EXPECT_NE(body["thermal80mm"].get<std::string>().find(no), std::string::npos);
+  EXPECT_EQ(srv.Post("/api/receipt-view", json{{"receiptNo", no}}).Json()["thermal80mm"], body["thermal80mm"]);
   EXPECT_EQ(QueryText(srv, "SELECT tithe_kes || '|' || total_kes || '|' || tx_ref || '|' || notes FROM receipts;"),
             "800.0|800.0|QS1|Matched payment (roof appeal)");
   EXPECT_EQ(QueryText(srv, "SELECT status || '|' || matched_receipt_no FROM mpesa_suspense;"), "MATCHED|" + no);
