@@ -20,6 +20,7 @@ PACKAGES=(
   xvfb xauth
   chromium
   python3
+  locales
   wrk
 )
 
@@ -36,7 +37,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The document tests run once under a decimal-comma locale to prove money text ignores it.
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+
 # Browser tests drive Debian's Chromium through playwright-core (no browser download).
-if [ -f ui/package.json ] && [ ! -d ui/node_modules/playwright-core ]; then
-  (cd ui && npm install --no-audit --no-fund --silent)
+if [ -f tests/browser/package.json ] && [ ! -d tests/browser/node_modules/playwright-core ]; then
+  (cd tests/browser && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
 fi

@@ -1,8 +1,126 @@
 #include "access/PermissionGate.h"
 
+#include <mutex>
+
+#include "access/StaffAccounts.h"
+#include "api/LedgerRoutes.h"
+#include "documents/TextUtil.h"
+#include "suite/SuiteRoute.h"
+#include "suite/ZendriManager.h"
+
 namespace orvela {
 
-// Staff access is not built yet: every request proceeds.
-bool PermissionGate(TZendriManager&, const ApiRequest&, ApiReply&) { return true; }
+namespace {
+
+using Json = StaffDocument;
+
+constexpr const char* kExemptPaths[] = {
+    "/api/state",          "/api/zendri/info",       "/api/zendri/status",      "/api/zendri/sync/ping",
+    "/api/zendri/error-report", "/api/zendri/rbac/config", "/api/zendri/rbac/login", "/api/zendri/rbac/logout",
+    "/api/zendri/rbac/save", "/api/zendri/rbac/audit"};
+
+constexpr const char* kSettingsPaths[] = {"/api/settings",          "/api/preset",
+                                          "/api/zendri/integrations", "/api/zendri/backup/config",
+                                          "/api/zendri/backup/restore", "/api/zendri/backup/run-now"};
+
+constexpr const char* kExportPaths[] = {"/api/zendri/backup/download", "/api/export-reports",
+                                        "/api/zendri/sync/export"};
+
+// POST or PUT calls that only read or look something up, recognised by a part of the path.
+constexpr const char* kReadingPathParts[] = {"-view",  "preview", "status",                "scan",
+                                             "check-update", "verify", "/api/zendri/open-url", "/api/zendri/notify"};
+
+template <size_t N>
+bool IsOneOf(const std::string& path, const char* const (&paths)[N]) {
+  for (const char* candidate : paths)
+    if (path == candidate) return true;
+  return false;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+void Refuse(ApiReply& refusal, int status, const char* flag, const char* message) {
+  Json body = Json::object();
+  body["ok"] = false;
+  body[flag] = true;
+  body["error"] = message;
+  SuiteReplyJson(refusal, body, status);
+}
+
+void RefuseSignInRequired(ApiReply& refusal) {
+  Refuse(refusal, 401, "rbacRequired", "Please sign in with your staff account to perform this action.");
+}
+
+// The ledger routes run whatever the method, so on a route that changes data every method but
+// DELETE is judged as a write; otherwise a GET, HEAD, PATCH or OPTIONS would slip past the checks.
+bool IsLedgerWrite(const std::string& path) {
+  const api::LedgerRoute* route = api::FindLedgerRoute(path);
+  return route && route->changesData;
+}
+
+// The sign-in token: the query member "_znd_tok", else the body member "_zndToken".
+std::string RequestToken(const ApiRequest& request) {
+  SuiteRequest query{request};
+  std::string token = Trim(query.QueryValue("_znd_tok"));
+  if (!token.empty()) return token;
+  std::string body = Trim(request.body);
+  if (body.empty()) return {};
+  Json parsed = Json::parse(body, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return {};
+  return Trim(RbacText(parsed, "_zndToken"));
+}
+
+// The decision for a signed-in user; true to pass.
+bool DecideForUser(const Json& document, const Json& user, const std::string& method, const std::string& path,
+                   ApiReply& refusal) {
+  auto has = [&](const char* permission) { return HasRbacPermission(document, &user, permission); };
+  const char* required = nullptr;
+  if (method == "DELETE") {
+    required = "canDelete";
+  } else if (IsOneOf(path, kSettingsPaths) || (method != "GET" && path == "/api/zendri/business-profile")) {
+    required = "canManageSettings";
+  } else if (IsOneOf(path, kExportPaths)) {
+    if (has("canExport") || has("canManageSettings")) return true;
+    Refuse(refusal, 403, "rbacDenied", "Your account does not have permission to export or download data.");
+    return false;
+  } else if (method == "POST" || method == "PUT") {
+    for (const char* part : kReadingPathParts)
+      if (path.find(part) != std::string::npos) return true;
+    if (has("canCreate") || has("canEdit")) return true;
+    Refuse(refusal, 403, "rbacDenied", "Your account has read-only access and cannot create or modify records.");
+    return false;
+  } else {
+    return true;
+  }
+  if (has(required)) return true;
+  Refuse(refusal, 403, "rbacDenied", "This action is restricted by your administrator.");
+  return false;
+}
+
+}  // namespace
+
+bool PermissionGate(TZendriManager& manager, const ApiRequest& request, ApiReply& refusal) {
+  const std::string& path = request.path;
+  if (!StartsWith(path, "/api/")) return true;
+  if (IsOneOf(path, kExemptPaths)) return true;
+  std::string method = AsciiUpper(Trim(request.method));
+  bool ledgerWrite = IsLedgerWrite(path);
+  if (method == "OPTIONS" && !ledgerWrite) return true;
+
+  std::lock_guard<std::mutex> lock(manager.Lock());
+  Json document = LoadRbacConfig(manager);
+  if (!IsRbacEnabled(document)) return true;
+  const Json* user = UserForToken(manager, document, RequestToken(request));
+  if (ledgerWrite && method != "DELETE") method = "POST";
+
+  if (!user) {
+    if (method != "GET" || StartsWith(path, "/api/zendri/backup/") || path == "/api/zendri/sync/export") {
+      RefuseSignInRequired(refusal);
+      return false;
+    }
+    return true;
+  }
+  return DecideForUser(document, *user, method, path, refusal);
+}
 
 }  // namespace orvela

@@ -1,5 +1,7 @@
-// The permission gate in front of every route: decides from the staff-access settings, the
-// caller's sign-in token and the route whether a request may proceed.
+// The permission gate in front of every route. While staff access is off it refuses nothing.
+// While it is on, requests without a valid sign-in token may only read, and signed-in staff may
+// only do what their role (or their own custom permissions) allows. The staff endpoints, the
+// state document and a few identity routes are exempt.
 #pragma once
 #include "api/ApiTypes.h"
 
@@ -8,6 +10,7 @@ namespace orvela {
 class TZendriManager;
 
 // True when the request may proceed; otherwise refusal holds the status and JSON body to send.
+// Takes the manager's lock while it reads the staff document and the sign-in table.
 bool PermissionGate(TZendriManager& manager, const ApiRequest& request, ApiReply& refusal);
 
 }  // namespace orvela

@@ -35,4 +35,26 @@ const LedgerRoute* FindLedgerRoute(const std::string& path);
 // Handlers, grouped by the file that holds them.
 // (handlers are declared here as their files land)
 
+// SettingsRoutes.cpp
+void PresetRoute(RouteContext& ctx);
+void SettingsRoute(RouteContext& ctx);
+void GroupRoute(RouteContext& ctx);
+void MemberRoute(RouteContext& ctx);
+void CampaignRoute(RouteContext& ctx);
+void PledgeRoute(RouteContext& ctx);
+
+// ReceiptRoutes.cpp
+void ReceiptRoute(RouteContext& ctx);
+void ReceiptViewRoute(RouteContext& ctx);
+
+// StatementRoutes.cpp
+void CsvTemplateRoute(RouteContext& ctx);
+void ReconcileCsvRoute(RouteContext& ctx);
+void ResolveSuspenseRoute(RouteContext& ctx);
+
+// RecordRoutes.cpp
+void DispatchSmsRoute(RouteContext& ctx);
+void AttendanceRoute(RouteContext& ctx);
+void WelfareRoute(RouteContext& ctx);
+
 }  // namespace orvela::api

@@ -1,6 +1,7 @@
 #include "api/OrvelaApiThread.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -79,6 +80,12 @@ TOrvelaApiThread::TOrvelaApiThread(TOrvelaDB& store, std::string appDir, uint16_
   if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new ThreadPerConnection; };
+  // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
+  // copy of the program share the port with the first instead of failing to listen.
+  server_->set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     ApiReply reply;
     HandleRequest(ToApiRequest(req), reply);

@@ -39,9 +39,20 @@ bool RunWebViewHost(const std::string& title, const std::string& url, int width,
   return run(title.c_str(), url.c_str(), width, height, folder.c_str(), icon.c_str()) == 1;
 }
 
-void RunControllerWindow(const std::string& /*title*/, const std::string& url) {
-  platform::OpenUrl(url);
+void RunControllerWindow(const std::string& title, const std::string& url) {
+  platform::OpenUrl(url);  // a failure is ignored: the open button retries
+  platform::ControllerWindowSpec spec;
+  spec.caption = title + " \u2014 Engine Running";
+  spec.text = title + " local database engine is active at " + url +
+              "\r\nKeep this window open while working, or install Microsoft Edge WebView2 Runtime for native "
+              "single-window mode.";
+  spec.openLabel = "Open Application Window";
+  spec.quitLabel = "Save & Quit";
+  spec.iconPath = FindAppIcon(AppDir());
+  spec.onOpen = [url] { platform::OpenUrl(url); };
+  if (platform::RunControllerWindowLoop(spec)) return;
   std::fprintf(stderr, "No desktop display could be opened; the server keeps running at %s\n", url.c_str());
+  std::fflush(stderr);
   for (;;) platform::SleepMs(1000);
 }
 

@@ -30,6 +30,36 @@ bool SameTextAscii(std::string_view a, std::string_view b) { return AsciiLower(a
 
 bool IsBlank(std::string_view text) { return Trim(text).empty(); }
 
+namespace {
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset where character number `characters` starts (or the text's size).
+size_t Utf8Offset(std::string_view text, size_t characters) {
+  size_t i = 0;
+  for (size_t seen = 0; i < text.size(); ++i) {
+    if (IsContinuation(text[i])) continue;
+    if (seen == characters) return i;
+    ++seen;
+  }
+  return text.size();
+}
+}  // namespace
+
+size_t Utf8Length(std::string_view text) {
+  size_t n = 0;
+  for (char c : text)
+    if (!IsContinuation(c)) ++n;
+  return n;
+}
+
+std::string Utf8Prefix(std::string_view text, size_t characters) {
+  return std::string(text.substr(0, Utf8Offset(text, characters)));
+}
+
+std::string Utf8Suffix(std::string_view text, size_t skipCharacters) {
+  return std::string(text.substr(Utf8Offset(text, skipCharacters)));
+}
+
 std::string NowLocal(const char* pattern) {
   std::time_t now = std::time(nullptr);
   std::tm local{};

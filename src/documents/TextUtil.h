@@ -1,5 +1,5 @@
 // Small text helpers shared by every subsystem: trimming as the ledger means it (characters with
-// codes 0 to 32 at either end), ASCII-only case changes, and local-time stamps.
+// codes 0 to 32 at either end), ASCII-only case changes, UTF-8 character counts and local-time stamps.
 #pragma once
 #include <string>
 #include <string_view>
@@ -11,6 +11,11 @@ std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 bool SameTextAscii(std::string_view a, std::string_view b);  // equal when A-Z are compared without case
 bool IsBlank(std::string_view text);
+// UTF-8 aware measures for fixed-width layouts: a character is one code point, so a name with
+// accents or a middle dot is neither over-counted nor cut inside a character.
+size_t Utf8Length(std::string_view text);
+std::string Utf8Prefix(std::string_view text, size_t characters);
+std::string Utf8Suffix(std::string_view text, size_t skipCharacters);  // what follows the first n characters
 // Current local time in a strftime pattern, for example "%Y-%m-%d %H:%M:%S".
 std::string NowLocal(const char* pattern);
 

@@ -6,17 +6,22 @@
 // file beside this one (settings, register, receipts, statement, records, figures).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "ledger/ChurchSettings.h"
 #include "ledger/DashboardFigures.h"
 #include "ledger/ReceiptRecord.h"
+#include "ledger/RecordEntries.h"
 #include "ledger/Sqlite.h"
 
 namespace orvela {
 
 class TOrvelaDB;
+namespace statement {
+struct StatementLine;
+}
 
 // An open result set, positioned on its first row (or at its end when empty). Columns are read
 // by name. While any query is alive the store does not commit before the next read.
@@ -87,14 +92,47 @@ class TOrvelaDB {
   bool SaveSettings(const TChurchSettings& settings, std::string& error);
 
   // ---- Groups, members, campaigns, pledges ----
+  bool AddGroup(const std::string& name, const std::string& leader, std::string& error);
+  // Id of the first group, creating "General <group word>" when there is none; 0 only when that failed.
+  int64_t EnsureDefaultGroup();
+  std::string NextMemberCode();
+  // memberCode is delivered even when the insert fails.
+  bool AddMember(const std::string& fullName, const std::string& phone, int64_t groupId, const std::string& role,
+                 std::string& memberCode, std::string& error);
+  // Id of the newest active campaign (0 when none); title "None" when none.
+  int64_t ActiveCampaign(std::string& title);
+  int64_t ActiveCampaign();
+  bool SetCampaign(const std::string& title, double target, bool startNew, int64_t& campaignId, std::string& error);
+  bool AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate, std::string& error);
 
   // ---- Receipts ----
+  std::string NextReceiptNo();
+  // memberId below 1 records a visitor; campaignId below 1 means no active campaign.
+  bool RecordReceipt(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
+                     const std::string& txRef, double tithe, double offering, double harambee, double welfare,
+                     double thanksgiving, int64_t campaignId, const std::string& notes, TReceiptRecord& receipt,
+                     std::string& error);
+  bool LoadReceipt(const std::string& receiptNo, TReceiptRecord& receipt);
 
   // ---- M-Pesa statement ----
+  // Writes the header-only template; throws std::runtime_error when the file cannot be written.
+  static bool WriteStatementTemplate(const std::string& path);
+  bool ImportStatement(const std::string& path, int& matched, int& suspense, int& dupes, std::string& error);
+  bool ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot, TReceiptRecord& receipt,
+                       std::string& error);
 
   // ---- Attendance, welfare, SMS outbox ----
+  // Records one service's head count; newId is the row's id. Refuses a service nobody attended.
+  bool AddAttendance(const TAttendanceEntry& entry, int64_t& newId, std::string& error);
+  // Records one welfare payout; newId is the row's id. Needs a name and an amount above zero.
+  bool AddWelfare(const TWelfareEntry& entry, int64_t& newId, std::string& error);
+  // Marks every queued outbox message as sent and returns how many there were. Sends nothing:
+  // the outbox is the interface's list; phones are reached through the suite's SMS service.
+  int64_t DispatchQueuedSms();
 
   // ---- Dashboard figures ----
+  // The 18 headline totals and counts, read fresh. Throws sql::Error on a database failure.
+  DashboardFigures LoadDashboardFigures();
 
   // The raw connection, for tests and for the few places that must look past the discipline.
   sqlite3* Handle() const { return connection_.Handle(); }
@@ -105,6 +143,12 @@ class TOrvelaDB {
   void SeedDefaults();
   void EnsureTransaction();
   void RunControl(const char* sql);
+  void ParkInSuspense(const statement::StatementLine& line);
+  // RecordReceipt with extra statements that must land in the receipt's own transaction.
+  bool RecordReceiptWith(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
+                         const std::string& txRef, const double (&funds)[5], int64_t campaignId,
+                         const std::string& notes, const std::function<void(const TReceiptRecord&)>& alsoWrite,
+                         TReceiptRecord& receipt, std::string& error);
 
   sql::Connection connection_;
   std::string path_;

@@ -48,6 +48,32 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 }  // namespace orvela::platform
 
+#include <functional>
+
+namespace orvela::platform {
+
+// The small native window that keeps the program alive beside the browser.
+struct ControllerWindowSpec {
+  std::string caption;
+  std::string text;
+  std::string openLabel;
+  std::string quitLabel;
+  std::string iconPath;  // may be empty
+  int left = 180;
+  int top = 180;
+  int width = 480;
+  int height = 190;
+  std::function<void()> onOpen;  // the open button
+};
+
+// Shows the window and runs its loop until it is closed (close box or quit button); false when
+// no window system is available. The desktop build registers the implementation at start-up.
+using ControllerWindowRunner = bool (*)(const ControllerWindowSpec& spec);
+void SetControllerWindowRunner(ControllerWindowRunner runner);
+bool RunControllerWindowLoop(const ControllerWindowSpec& spec);
+
+}  // namespace orvela::platform
+
 namespace orvela::platform {
 
 // The user's configuration folder: $XDG_CONFIG_HOME when set and absolute, else $HOME/.config.

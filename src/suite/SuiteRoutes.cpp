@@ -1,17 +1,20 @@
 #include "suite/SuiteRoutes.h"
 
+#include "access/StaffEndpoints.h"
+#include "messaging/HardwareScan.h"
 #include "messaging/IntegrationSettings.h"
+#include "messaging/Printing.h"
 #include "suite/SuiteInfo.h"
 
 namespace orvela {
 
 const std::vector<SuiteRouteRow>& SuiteRouteTable() {
   static const std::vector<SuiteRouteRow> table = {
-      {"GET", "/api/zendri/rbac/config", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/rbac/config", SuiteInput::Query, HandleRbacConfig},
       {"GET", "/api/zendri/info", SuiteInput::None, suite::HandleSuiteInfo},
       {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
       {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
-      {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, nullptr},
+      {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None, messaging::HandleHardwareScan},
       {"GET", "/api/zendri/sync/ping", SuiteInput::None, suite::HandleSyncPing},
       {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/backup/status", SuiteInput::None, nullptr},
@@ -24,7 +27,7 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/integrations", SuiteInput::Object, messaging::HandleSaveIntegrations},
-      {"POST", "/api/zendri/hardware/print", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/hardware/print", SuiteInput::Object, messaging::HandleHardwarePrint},
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, nullptr},
@@ -42,12 +45,12 @@ const std::vector<SuiteRouteRow>& SuiteRouteTable() {
       {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/messaging/send", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object, messaging::HandleCashDrawer},
       {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/login", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/logout", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/save", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/rbac/audit", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/rbac/login", SuiteInput::Object, HandleRbacLogin},
+      {"POST", "/api/zendri/rbac/logout", SuiteInput::Object, HandleRbacLogout},
+      {"POST", "/api/zendri/rbac/save", SuiteInput::Object, HandleRbacSave},
+      {"POST", "/api/zendri/rbac/audit", SuiteInput::Object, HandleRbacAudit},
   };
   return table;
 }

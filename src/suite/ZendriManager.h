@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "access/SignInThrottle.h"
 #include "api/ApiTypes.h"
 #include "suite/OutsideServices.h"
 
@@ -69,6 +70,8 @@ class TZendriManager : public RequestGateway {
 
   // The sign-in table: token -> user id, in memory only. Callers hold Lock().
   std::map<std::string, std::string>& SignIns() { return signIns_; }
+  // Wrong-PIN counts per staff account, in memory only. Callers hold Lock().
+  TSignInThrottle& PinThrottle() { return pinThrottle_; }
 
   // The hardware cache (JSON text) kept after a scan. Callers hold Lock().
   std::string& HardwareCache() { return hardwareCache_; }
@@ -104,6 +107,7 @@ class TZendriManager : public RequestGateway {
   std::string hardwareCache_ = R"({"printers":[],"modems":[]})";
   bool refreshBusy_ = false;
   std::map<std::string, std::string> signIns_;
+  TSignInThrottle pinThrottle_;
 };
 
 }  // namespace orvela

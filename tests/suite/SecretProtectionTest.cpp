@@ -57,7 +57,9 @@ TEST_F(SecretProtectionTest, PlainAndEmptyValuesPassThrough) {
 TEST_F(SecretProtectionTest, ValueSealedUnderAnotherKeyOrDamagedReadsEmpty) {
   const std::string sealed = *ProtectSecret("mspace-api-key-123");
   std::string damaged = sealed;
-  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  // A character in the middle: every bit of it counts (the last one may carry only padding bits).
+  char& c = damaged[damaged.size() / 2 + 5];
+  c = c == 'A' ? 'g' : 'A';
   for (const std::string& bad : {damaged, std::string("zndsec:v1:"), std::string("zndsec:v1:!!notbase64"),
                                  sealed.substr(0, sealed.size() - 8)})
     EXPECT_EQ(UnprotectSecret(bad), "") << bad;

@@ -1,0 +1,39 @@
+#include "access/SignInThrottle.h"
+
+#include "documents/TextUtil.h"
+
+namespace orvela {
+
+TSignInThrottle::TSignInThrottle() { SetClock(nullptr); }
+
+void TSignInThrottle::SetClock(Clock clock) {
+  clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
+}
+
+std::string TSignInThrottle::Key(const std::string& accountId) { return AsciiLower(Trim(accountId)); }
+
+int TSignInThrottle::SecondsLocked(const std::string& accountId) {
+  auto it = accounts_.find(Key(accountId));
+  if (it == accounts_.end()) return 0;
+  auto left = it->second.lockedUntil - clock_();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+  return static_cast<int>(seconds);
+}
+
+void TSignInThrottle::RecordFailure(const std::string& accountId) {
+  Account& account = accounts_[Key(accountId)];
+  if (++account.failures >= kMaxFailures) {
+    account.failures = 0;
+    account.lockedUntil = clock_() + kLockout;
+  }
+}
+
+void TSignInThrottle::RecordSuccess(const std::string& accountId) { accounts_.erase(Key(accountId)); }
+
+std::string ThrottledSignInMessage(int seconds) {
+  return "Too many incorrect PIN attempts for this account. Please wait " + std::to_string(seconds) +
+         (seconds == 1 ? " second" : " seconds") + " and try again.";
+}
+
+}  // namespace orvela

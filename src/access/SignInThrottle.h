@@ -1,0 +1,45 @@
+// Slows down PIN guessing: after a run of wrong PINs for one staff account, that account's PIN is
+// not checked again for a while. A 4-digit PIN has only 10 000 values, so without this pause the
+// whole range could be tried over the network in seconds. The clock is a seam so tests can move
+// time forward instead of waiting.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace orvela {
+
+class TSignInThrottle {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr int kMaxFailures = 5;
+  static constexpr std::chrono::seconds kLockout{30};
+
+  TSignInThrottle();
+
+  // Replaces the time source (tests); an empty function restores the steady clock.
+  void SetClock(Clock clock);
+
+  // Whole seconds (rounded up) until the account's PIN may be tried again; 0 when it may now.
+  int SecondsLocked(const std::string& accountId);
+  // A wrong PIN for the account; the last of a run of kMaxFailures locks it for kLockout.
+  void RecordFailure(const std::string& accountId);
+  // A correct PIN: the account's run of failures starts over.
+  void RecordSuccess(const std::string& accountId);
+
+ private:
+  struct Account {
+    int failures = 0;
+    std::chrono::steady_clock::time_point lockedUntil{};
+  };
+  static std::string Key(const std::string& accountId);
+
+  Clock clock_;
+  std::map<std::string, Account> accounts_;
+};
+
+// The refusal text for a locked account.
+std::string ThrottledSignInMessage(int seconds);
+
+}  // namespace orvela

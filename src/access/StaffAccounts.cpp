@@ -1,0 +1,269 @@
+#include "access/StaffAccounts.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+
+#include "documents/TextUtil.h"
+#include "suite/JsonStore.h"
+#include "suite/ZendriManager.h"
+
+namespace orvela {
+
+namespace {
+
+using Json = StaffDocument;
+
+// Part of every PIN hash; changing it would invalidate every stored PIN.
+constexpr const char* kPinSchemeLabel = "zendri-staff-pin-v1:";
+constexpr size_t kAuditLimit = 100;
+
+std::string Hex(const unsigned char* bytes, size_t count) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(count * 2);
+  for (size_t i = 0; i < count; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string Sha256Hex(const std::string& text) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  return Hex(digest.data(), length);
+}
+
+std::string RandomHex(size_t bytes) {
+  std::array<unsigned char, 32> buffer{};
+  if (bytes > buffer.size() || RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1)
+    throw std::runtime_error("The system's random source failed.");
+  return Hex(buffer.data(), bytes);
+}
+
+Json Permissions(bool c, bool e, bool d, bool x, bool p, bool f, bool s, bool u) {
+  const bool values[] = {c, e, d, x, p, f, s, u};
+  Json actions = Json::object();
+  for (size_t i = 0; i < std::size(values); ++i) actions[kRbacPermissions[i]] = values[i];
+  return actions;
+}
+
+Json Role(const char* id, const char* name, const char* description, bool fullAccess, Json views, Json tabs,
+          Json actions) {
+  Json role = Json::object();
+  role["id"] = id;
+  role["name"] = name;
+  role["description"] = description;
+  role["isSystem"] = true;
+  role["fullAccess"] = fullAccess;
+  role["allowedViews"] = std::move(views);
+  role["allowedSuiteTabs"] = std::move(tabs);
+  role["actions"] = std::move(actions);
+  return role;
+}
+
+Json DefaultRoles() {
+  Json roles = Json::array();
+  roles.push_back(Role("admin", "Owner / Administrator",
+                       "Full unrestricted access to every screen, financial report, user management, backups & settings.",
+                       true, {"*"}, {"*"}, Permissions(true, true, true, true, true, true, true, true)));
+  roles.push_back(Role("manager", "Branch / Shift Manager",
+                       "Operational oversight, daily reports, stock & staff workflows; cannot delete backups or manage "
+                       "admin accounts.",
+                       false, {"*"}, {"customers", "hardware", "backups", "updates", "support", "about"},
+                       Permissions(true, true, false, true, true, true, false, false)));
+  roles.push_back(Role("cashier", "Cashier / Front Desk",
+                       "Counter operations, sales, collections, check-ins & receipts. Hides financial reports, payouts "
+                       "& settings.",
+                       false, {"__preset_frontdesk__"}, {"customers", "hardware"},
+                       Permissions(true, true, false, false, true, false, false, false)));
+  roles.push_back(Role("accountant", "Accountant / Auditor",
+                       "Financial oversight, reconciliation, reports & exports. Cannot alter system settings or delete "
+                       "records.",
+                       false, {"__preset_finance__"}, {"customers", "backups", "about"},
+                       Permissions(false, false, false, true, true, true, false, false)));
+  roles.push_back(Role("viewer", "Read-Only Viewer",
+                       "Inspect assigned screens only. All create, edit, delete, refund & settings actions are blocked.",
+                       false, {"0"}, Json::array(), Permissions(false, false, false, false, true, false, false, false)));
+  return roles;
+}
+
+Json DefaultAdminUser() {
+  Json user = Json::object();
+  user["id"] = "usr-admin";
+  user["name"] = "Admin / Owner";
+  user["username"] = "admin";
+  user["roleId"] = "admin";
+  user["pinHash"] = "";
+  user["active"] = true;
+  user["useCustomPermissions"] = false;
+  user["allowedViews"] = {"*"};
+  user["allowedSuiteTabs"] = {"*"};
+  user["actions"] = Permissions(true, true, true, true, true, true, true, true);
+  user["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
+  return user;
+}
+
+}  // namespace
+
+std::string RbacText(const StaffDocument& object, const char* name) {
+  if (!object.is_object()) return {};
+  auto it = object.find(name);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool RbacFlag(const StaffDocument& object, const char* name, bool fallback) {
+  if (!object.is_object()) return fallback;
+  auto it = object.find(name);
+  return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+const StaffDocument& RbacArray(const StaffDocument& object, const char* name) {
+  static const Json empty = Json::array();
+  if (!object.is_object()) return empty;
+  auto it = object.find(name);
+  return it != object.end() && it->is_array() ? *it : empty;
+}
+
+int RbacAutoLockMinutes(const StaffDocument& document) {
+  auto it = document.find("autoLockMinutes");
+  if (it == document.end() || !it->is_number()) return 0;
+  return it->is_number_float() ? static_cast<int>(it->get<double>()) : it->get<int>();
+}
+
+StaffDocument DefaultRbacConfig() {
+  Json document = Json::object();
+  document["enabled"] = false;
+  document["requireLoginOnStart"] = false;
+  document["autoLockMinutes"] = 0;
+  document["roles"] = DefaultRoles();
+  document["users"] = Json::array({DefaultAdminUser()});
+  document["auditLog"] = Json::array();
+  return document;
+}
+
+StaffDocument LoadRbacConfig(const TZendriManager& manager) {
+  Json loaded = suite::LoadJsonFile(manager.RbacFile(), nullptr);
+  return loaded.is_object() ? loaded : DefaultRbacConfig();
+}
+
+bool SaveRbacConfig(const TZendriManager& manager, const StaffDocument& document) {
+  std::error_code ec;
+  std::filesystem::create_directories(manager.DataFolder(), ec);
+  return suite::SaveJsonFile(manager.RbacFile(), document);
+}
+
+std::string RbacPinHash(const std::string& slug, const std::string& userId, const std::string& pin) {
+  std::string trimmedPin = Trim(pin);
+  if (trimmedPin.empty()) return {};
+  return Sha256Hex(std::string(kPinSchemeLabel) + slug + "|" + Trim(userId) + "|" + trimmedPin);
+}
+
+void AddAuditEntry(StaffDocument& document, const std::string& actor, const std::string& event) {
+  Json& log = document["auditLog"];
+  if (!log.is_array()) log = Json::array();
+  Json entry = Json::object();
+  entry["ts"] = NowLocal("%Y-%m-%d %H:%M:%S");
+  std::string who = Trim(actor);
+  entry["actor"] = who.empty() ? "System" : who;
+  entry["event"] = event;
+  log.insert(log.begin(), std::move(entry));
+  while (log.size() > kAuditLimit) log.erase(log.end() - 1);
+}
+
+const StaffDocument* FindRbacUser(const StaffDocument& document, const std::string& key) {
+  std::string wanted = Trim(key);
+  if (wanted.empty()) return nullptr;
+  for (const Json& user : RbacArray(document, "users")) {
+    if (!user.is_object()) continue;
+    if (SameTextAscii(RbacText(user, "id"), wanted) || SameTextAscii(RbacText(user, "username"), wanted))
+      return &user;
+  }
+  return nullptr;
+}
+
+const StaffDocument* FindRbacRole(const StaffDocument& document, const std::string& roleId) {
+  if (roleId.empty()) return nullptr;
+  for (const Json& role : RbacArray(document, "roles"))
+    if (role.is_object() && SameTextAscii(RbacText(role, "id"), roleId)) return &role;
+  return nullptr;
+}
+
+const StaffDocument* UserForToken(TZendriManager& manager, const StaffDocument& document, const std::string& token) {
+  std::string key = Trim(token);
+  if (key.empty()) return nullptr;
+  auto entry = manager.SignIns().find(key);
+  if (entry == manager.SignIns().end()) return nullptr;
+  const Json* user = FindRbacUser(document, entry->second);
+  return user && IsRbacUserActive(*user) ? user : nullptr;
+}
+
+bool IsRbacUserActive(const StaffDocument& user) { return RbacFlag(user, "active", true); }
+
+bool IsRbacEnabled(const StaffDocument& document) { return RbacFlag(document, "enabled", false); }
+
+bool HasRbacPermission(const StaffDocument& document, const StaffDocument* user, const std::string& permission) {
+  if (!user || !user->is_object() || !IsRbacUserActive(*user)) return false;
+  std::string roleId = RbacText(*user, "roleId");
+  const Json* role = FindRbacRole(document, roleId);
+  if (role && RbacFlag(*role, "fullAccess", false)) return true;
+  if (SameTextAscii(roleId, "admin")) return true;
+  auto own = user->find("actions");
+  if (RbacFlag(*user, "useCustomPermissions", false) && own != user->end() && own->is_object())
+    return RbacFlag(*own, permission.c_str(), false);
+  if (!role) return false;
+  auto actions = role->find("actions");
+  return actions != role->end() && actions->is_object() && RbacFlag(*actions, permission.c_str(), false);
+}
+
+long long MillisecondsSinceStart() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string IssueSignInToken(TZendriManager& manager, const StaffDocument& user) {
+  // The random part comes from the system's cryptographic source, 128 bits of it, so a token
+  // cannot be worked out from the machine id, the user id and the time.
+  std::string userId = RbacText(user, "id");
+  std::string seed = manager.MachineId() + "|" + userId + "|" + std::to_string(MillisecondsSinceStart()) + "|" +
+                     RandomHex(16);
+  std::string token = "ZNDSESS-" + AsciiUpper(Sha256Hex(seed).substr(0, 24));
+  manager.SignIns()[token] = userId;
+  return token;
+}
+
+StaffDocument PublicUserCopy(const StaffDocument& user) {
+  Json copy = user;
+  bool hasPin = !Trim(RbacText(user, "pinHash")).empty();
+  copy.erase("pinHash");
+  copy.erase("pin");
+  copy["hasPin"] = hasPin;
+  return copy;
+}
+
+StaffDocument RbacConfigJson(TZendriManager& manager, const StaffDocument& document, const std::string& token) {
+  Json reply = Json::object();
+  reply["ok"] = true;
+  reply["enabled"] = IsRbacEnabled(document);
+  reply["requireLoginOnStart"] = RbacFlag(document, "requireLoginOnStart", false);
+  reply["autoLockMinutes"] = RbacAutoLockMinutes(document);
+  reply["roles"] = RbacArray(document, "roles");
+  Json users = Json::array();
+  for (const Json& user : RbacArray(document, "users"))
+    if (user.is_object()) users.push_back(PublicUserCopy(user));
+  reply["users"] = std::move(users);
+  const Json* current = UserForToken(manager, document, token);
+  if (!current && !IsRbacEnabled(document)) current = FindRbacUser(document, "usr-admin");
+  reply["currentUser"] = current ? PublicUserCopy(*current) : Json(nullptr);
+  reply["auditLog"] = RbacArray(document, "auditLog");
+  std::string trimmed = Trim(token);
+  if (!trimmed.empty()) reply["token"] = trimmed;
+  return reply;
+}
+
+}  // namespace orvela

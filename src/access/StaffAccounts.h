@@ -1,0 +1,59 @@
+// Staff accounts, roles and the audit log: the staff document kept whole in "zendri_rbac.json",
+// the operations on it, and the sign-in tokens that live only in the suite manager's memory.
+// Staff access is optional; while it is off the document still exists (with its defaults) and
+// sign-in works, but nothing is refused. Every operation here expects the manager's lock held.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace orvela {
+
+class TZendriManager;
+
+using StaffDocument = nlohmann::ordered_json;
+
+// The eight permission names, in the order a permission object lists them.
+inline constexpr const char* kRbacPermissions[] = {"canCreate", "canEdit",   "canDelete",         "canExport",
+                                                   "canPrint",  "canViewFinancials", "canManageSettings",
+                                                   "canManageUsers"};
+
+// A member read as stored: text only when it is a string, a flag only when it is a boolean.
+std::string RbacText(const StaffDocument& object, const char* name);
+bool RbacFlag(const StaffDocument& object, const char* name, bool fallback);
+int RbacAutoLockMinutes(const StaffDocument& document);
+// The member when it is an array, otherwise an empty array.
+const StaffDocument& RbacArray(const StaffDocument& object, const char* name);
+
+// Staff access off, one "usr-admin" account without a PIN, the five system roles.
+StaffDocument DefaultRbacConfig();
+// The file when it holds a JSON object, otherwise the default document; never writes.
+StaffDocument LoadRbacConfig(const TZendriManager& manager);
+// Replaces the file with the document; false when it could not be written.
+[[nodiscard]] bool SaveRbacConfig(const TZendriManager& manager, const StaffDocument& document);
+
+// The stored form of a PIN: 64 lower-case hex digits, or "" for a blank PIN.
+std::string RbacPinHash(const std::string& slug, const std::string& userId, const std::string& pin);
+// Newest first; the log keeps at most 100 entries.
+void AddAuditEntry(StaffDocument& document, const std::string& actor, const std::string& event);
+
+// Lookups return null when nothing matches; the pointers point into the document.
+const StaffDocument* FindRbacUser(const StaffDocument& document, const std::string& key);
+const StaffDocument* FindRbacRole(const StaffDocument& document, const std::string& roleId);
+// The active user signed in with the token (the manager's sign-in table), or null.
+const StaffDocument* UserForToken(TZendriManager& manager, const StaffDocument& document, const std::string& token);
+
+bool IsRbacUserActive(const StaffDocument& user);
+bool IsRbacEnabled(const StaffDocument& document);
+bool HasRbacPermission(const StaffDocument& document, const StaffDocument* user, const std::string& permission);
+
+// A new unguessable token for the user, added to the sign-in table.
+std::string IssueSignInToken(TZendriManager& manager, const StaffDocument& user);
+// The user without "pinHash" and "pin", with "hasPin".
+StaffDocument PublicUserCopy(const StaffDocument& user);
+// The reply of the config endpoint for the document as seen with the token.
+StaffDocument RbacConfigJson(TZendriManager& manager, const StaffDocument& document, const std::string& token);
+
+// Milliseconds since the system started (sign-in tokens, generated user ids).
+long long MillisecondsSinceStart();
+
+}  // namespace orvela

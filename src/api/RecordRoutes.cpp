@@ -1,0 +1,62 @@
+// Routes for the registers beside the money: attendance, welfare and the SMS outbox. Each reads
+// its request members, calls one operation and fills the reply.
+#include "api/LedgerRoutes.h"
+#include "api/RequestMembers.h"
+
+namespace orvela::api {
+
+namespace {
+
+void Fail(RouteContext& ctx, const std::string& error) {
+  ctx.response["ok"] = false;
+  ctx.response["error"] = error;
+}
+
+}  // namespace
+
+void DispatchSmsRoute(RouteContext& ctx) {
+  int64_t dispatched = ctx.store.DispatchQueuedSms();
+  ctx.response["ok"] = true;
+  ctx.response["dispatched"] = dispatched;
+}
+
+void AttendanceRoute(RouteContext& ctx) {
+  const Json& r = *ctx.request;
+  TAttendanceEntry e;
+  e.serviceDate = ReadText(r, {"serviceDate", "service_date"}, "");
+  e.serviceName = ReadText(r, {"serviceName", "service_name"}, "Sunday Main Service");
+  e.men = ReadInt(r, {"menCount", "men_count"}, 0);
+  e.women = ReadInt(r, {"womenCount", "women_count"}, 0);
+  e.youth = ReadInt(r, {"youthCount", "youth_count"}, 0);
+  e.children = ReadInt(r, {"childrenCount", "children_count"}, 0);
+  e.visitors = ReadInt(r, {"visitorsCount", "visitors_count"}, 0);
+  e.firstVisitorName = ReadText(r, {"firstVisitorName", "first_visitor_name"}, "");
+  e.firstVisitorPhone = ReadText(r, {"firstVisitorPhone", "first_visitor_phone"}, "");
+  e.invitedBy = ReadText(r, {"invitedBy", "invited_by"}, "");
+  e.followupStatus = ReadText(r, {"followupStatus", "followup_status"}, "Open");
+  e.notes = ReadText(r, "notes", "");
+  int64_t id = 0;
+  std::string error;
+  if (!ctx.store.AddAttendance(e, id, error)) return Fail(ctx, error);
+  ctx.response["ok"] = true;
+  ctx.response["id"] = id;
+}
+
+void WelfareRoute(RouteContext& ctx) {
+  const Json& r = *ctx.request;
+  TWelfareEntry e;
+  e.payoutDate = ReadText(r, {"payoutDate", "payout_date"}, "");
+  e.beneficiaryName = ReadText(r, {"beneficiaryName", "beneficiary_name"}, "");
+  e.beneficiaryPhone = ReadText(r, {"beneficiaryPhone", "beneficiary_phone"}, "");
+  e.category = ReadText(r, "category", "Emergency");
+  e.amount = ReadAmount(r, {"amountKES", "amount_kes", "amount"}, 0);
+  e.approvedBy = ReadText(r, {"approvedBy", "approved_by"}, "");
+  e.referenceNote = ReadText(r, {"referenceNote", "reference_note", "notes"}, "");
+  int64_t id = 0;
+  std::string error;
+  if (!ctx.store.AddWelfare(e, id, error)) return Fail(ctx, error);
+  ctx.response["ok"] = true;
+  ctx.response["id"] = id;
+}
+
+}  // namespace orvela::api

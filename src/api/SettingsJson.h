@@ -1,0 +1,15 @@
+// The church settings as the API exchanges them: 19 text members, always in the record's field
+// order, "churchName" first and "sign3Title" last.
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include "ledger/ChurchSettings.h"
+
+namespace orvela::api {
+
+nlohmann::ordered_json SettingsToJson(const TChurchSettings& settings);
+
+// Every settings key present in the request as a JSON string replaces its field; others keep theirs.
+void ApplySettingsMembers(const nlohmann::json& request, TChurchSettings& settings);
+
+}  // namespace orvela::api

@@ -1,0 +1,22 @@
+// The lists of the dashboard state document, each read by one query in the order the interface
+// shows it. Lists that grow with the ledger's age are capped (newest 40 receipts and messages,
+// newest 60 services and payouts); groups, members, active pledges and the suspense list are whole.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "ledger/OrvelaDB.h"
+
+namespace orvela::api {
+
+nlohmann::ordered_json DistrictList(TOrvelaDB& store);
+// newestReceiptNo receives the first row's number (empty when there are no receipts).
+nlohmann::ordered_json ReceiptList(TOrvelaDB& store, std::string& newestReceiptNo);
+nlohmann::ordered_json MemberList(TOrvelaDB& store);
+nlohmann::ordered_json PledgeList(TOrvelaDB& store);
+nlohmann::ordered_json SuspenseList(TOrvelaDB& store);
+nlohmann::ordered_json SmsList(TOrvelaDB& store);
+nlohmann::ordered_json AttendanceList(TOrvelaDB& store);
+nlohmann::ordered_json WelfareList(TOrvelaDB& store);
+
+}  // namespace orvela::api

@@ -1,0 +1,63 @@
+// Statement routes: the M-Pesa statement template, the import of pasted statement text (saved
+// first to a file in the exports folder) and the hand resolution of one suspense line.
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "api/LedgerRoutes.h"
+#include "api/RequestMembers.h"
+#include "api/RouteReply.h"
+#include "ledger/StatementCsv.h"
+
+namespace orvela::api {
+
+namespace {
+
+// Each line ended by CR LF, replacing any earlier file; throws when the file cannot be written.
+void WriteStatementText(const std::string& path, const std::string& text) {
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : statement::SplitLines(text)) out << line << "\r\n";
+  out.flush();
+  if (!out) throw std::runtime_error("Cannot write the statement file: " + path);
+}
+
+}  // namespace
+
+void CsvTemplateRoute(RouteContext& ctx) {
+  std::string path = ctx.appDir + "exports/mpesa_statement_template.csv";
+  TOrvelaDB::WriteStatementTemplate(path);
+  ctx.response["ok"] = true;
+  ctx.response["csvPath"] = path;
+}
+
+void ReconcileCsvRoute(RouteContext& ctx) {
+  std::string path = ctx.appDir + "exports/uploaded_statement.csv";
+  WriteStatementText(path, ReadText(*ctx.request, "csvText", ""));
+  int matched = 0;
+  int suspense = 0;
+  int dupes = 0;
+  std::string error;
+  if (!ctx.store.ImportStatement(path, matched, suspense, dupes, error)) return Refuse(ctx, error);
+  ctx.response["ok"] = true;
+  ctx.response["matched"] = matched;
+  ctx.response["suspense"] = suspense;
+  ctx.response["dupes"] = dupes;
+}
+
+void ResolveSuspenseRoute(RouteContext& ctx) {
+  const Json& r = *ctx.request;
+  TChurchSettings settings = ctx.store.LoadSettings();
+  int32_t fundSlot = ReadInt(r, "fundSlot", 1);
+  int32_t memberId = ReadInt(r, "memberID", 1);
+  int32_t suspenseId = ReadInt(r, "suspenseID", 0);
+  TReceiptRecord receipt;
+  std::string error;
+  if (!ctx.store.ResolveSuspense(suspenseId, memberId, fundSlot, receipt, error)) return Refuse(ctx, error);
+  ctx.response["ok"] = true;
+  ctx.response["receiptNo"] = receipt.receipt_no;
+  ctx.response["giverName"] = receipt.giver_name;
+}
+
+}  // namespace orvela::api

@@ -1,0 +1,154 @@
+#include "backup/ArchiveDocument.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "backup/BackupNotice.h"
+#include "backup/ByteCodec.h"
+#include "backup/DatabaseSnapshot.h"
+#include "backup/SafeFiles.h"
+#include "documents/TextUtil.h"
+#include "suite/ZendriManager.h"
+
+namespace orvela::backup {
+
+const char* const kArchiveMagic = "ZENDRI_BACKUP_ARCHIVE_V1";
+const char* const kArchiveSuiteVersion = "1.2.0";
+
+namespace {
+namespace fs = std::filesystem;
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsDatabaseName(const std::string& lower) { return EndsWith(lower, ".sqlite3") || EndsWith(lower, ".db"); }
+
+bool NeverPacked(const std::string& lower) {
+  for (const char* tail : {"-wal", "-shm", "-journal", ".bak"})
+    if (EndsWith(lower, tail)) return true;
+  return lower == "zendri_backup_config.json" || lower == "zendri_notifications.json";
+}
+
+std::string TextMember(const nlohmann::json& object, const char* name) {
+  auto it = object.find(name);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The bare file name an archive element restores to; empty when the element is to be ignored.
+std::string ElementName(const nlohmann::json& element) {
+  std::string raw = Trim(TextMember(element, "name"));
+  if (raw.empty() || raw.find("..") != std::string::npos) return {};
+  size_t cut = raw.find_last_of("/\\");
+  return cut == std::string::npos ? raw : raw.substr(cut + 1);
+}
+
+RestoreOutcome Fail(int status, std::string message) {
+  RestoreOutcome out;
+  out.status = status;
+  out.error = std::move(message);
+  return out;
+}
+}  // namespace
+
+PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& workFolder) {
+  PackedFiles packed;
+  std::error_code ec;
+  for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError)) continue;
+    std::string name = it->path().filename().string();
+    std::string lower = AsciiLower(name);
+    if (NeverPacked(lower)) continue;
+    std::optional<std::string> bytes;
+    std::string kind;
+    if (IsDatabaseName(lower)) {
+      kind = "sqlite";
+      bytes = SnapshotDatabase(it->path().string(), workFolder);
+    } else if (EndsWith(lower, ".json")) {
+      kind = "json";
+      bytes = ReadFileBytes(it->path().string());
+    }
+    if (!bytes) continue;
+    nlohmann::json element;
+    element["name"] = name;
+    element["kind"] = kind;
+    element["size"] = bytes->size();
+    element["sha256"] = Sha256Hex(*bytes);
+    element["dataBase64"] = Base64Encode(*bytes);
+    packed.files.push_back(std::move(element));
+    ++packed.count;
+  }
+  return packed;
+}
+
+ArchiveDocument BuildArchiveDocument(TZendriManager& manager) {
+  ArchiveDocument out;
+  auto& doc = out.document;
+  doc["magic"] = kArchiveMagic;
+  doc["appSlug"] = manager.Slug();
+  doc["appName"] = manager.AppName();
+  doc["version"] = kArchiveSuiteVersion;
+  doc["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
+  doc["machineId"] = manager.MachineId();
+  PackedFiles packed = PackDataFolder(manager.DataFolder(), manager.UpdatesFolder());
+  doc["files"] = std::move(packed.files);
+  out.packedFiles = packed.count;
+  return out;
+}
+
+RestoreOutcome RestoreArchiveDocument(TZendriManager& manager, const std::string& plaintext) {
+  auto doc = nlohmann::json::parse(plaintext, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return Fail(422, "This file is not a valid Zendri backup copy.");
+  if (TextMember(doc, "magic") != kArchiveMagic) return Fail(422, "Unsupported backup archive version.");
+  std::string slug = AsciiLower(Trim(TextMember(doc, "appSlug")));
+  if (!slug.empty() && slug != manager.Slug())
+    return Fail(422, "This backup belongs to '" + slug + "' and cannot be restored into '" + manager.Slug() + "'.");
+  auto files = doc.find("files");
+  if (files == doc.end() || !files->is_array()) return Fail(422, "Backup archive contains no restorable files.");
+
+  // Everything is checked before the first byte is written.
+  std::vector<std::pair<const nlohmann::json*, std::string>> elements;
+  for (const auto& element : *files) {
+    if (!element.is_object()) continue;
+    std::string name = ElementName(element);
+    if (name.empty()) continue;
+    auto bytes = Base64Decode(TextMember(element, "dataBase64"));
+    if (!bytes) return Fail(422, "This backup file appears damaged (" + name + ").");
+    std::string sha = AsciiLower(Trim(TextMember(element, "sha256")));
+    if (!sha.empty() && sha != Sha256Hex(*bytes))
+      return Fail(422, "Backup file appears damaged or incomplete (" + name + ").");
+    elements.emplace_back(&element, name);
+  }
+
+  RestoreOutcome out;
+  {
+    std::lock_guard<std::mutex> hold(manager.Lock());
+    std::error_code ec;
+    fs::create_directories(manager.DataFolder(), ec);
+    for (const auto& [element, name] : elements) {
+      std::string lower = AsciiLower(name);
+      if (lower == "zendri_backup_config.json") continue;
+      auto bytes = Base64Decode(TextMember(*element, "dataBase64"));
+      if (!bytes) continue;
+      std::string target = manager.DataFolder() + name;
+      if (AsciiLower(Trim(TextMember(*element, "kind"))) == "sqlite" || IsDatabaseName(lower)) {
+        RestoreDbResult restored = RestoreDatabase(target, manager.UpdatesFolder(), *bytes);
+        if (!restored.ok) return Fail(500, "Could not restore your records (" + name + "): " + restored.error);
+        ++out.restoredFiles;
+      } else if (EndsWith(lower, ".json")) {
+        if (WriteFileSafely(target, *bytes).ok) ++out.restoredFiles;
+      }
+    }
+  }
+  out.ok = true;
+  out.createdAt = TextMember(doc, "createdAt");
+  out.version = TextMember(doc, "version");
+  BackupNotice(manager, manager.AppName() + " Backup Restored",
+               "Restored " + std::to_string(out.restoredFiles) + " record file(s) from backup taken " +
+                   (out.createdAt.empty() ? std::string("earlier") : out.createdAt) + ".",
+               "restore");
+  return out;
+}
+
+}  // namespace orvela::backup

@@ -1,0 +1,41 @@
+// The inner archive document: which files of the data folder a backup carries (databases through
+// a consistent snapshot, settings files as they are; never the backup settings with their password
+// nor the notification log) and how an opened archive is checked and put back.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace orvela {
+class TZendriManager;
+}
+
+namespace orvela::backup {
+
+extern const char* const kArchiveMagic;         // "ZENDRI_BACKUP_ARCHIVE_V1"
+extern const char* const kArchiveSuiteVersion;  // the suite version written into archives
+
+struct PackedFiles {
+  nlohmann::json files = nlohmann::json::array();
+  int count = 0;
+};
+PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& workFolder);
+
+// The whole document for this installation, packed now.
+struct ArchiveDocument {
+  nlohmann::ordered_json document;
+  int packedFiles = 0;
+};
+ArchiveDocument BuildArchiveDocument(TZendriManager& manager);
+
+struct RestoreOutcome {
+  bool ok = false;
+  int status = 200;
+  std::string error;  // the reply's error text unless ok
+  int restoredFiles = 0;
+  std::string createdAt;
+  std::string version;
+};
+// Verifies every element before writing anything, then restores under the manager's lock.
+RestoreOutcome RestoreArchiveDocument(TZendriManager& manager, const std::string& plaintext);
+
+}  // namespace orvela::backup

@@ -1,0 +1,41 @@
+// The backup archive envelope: one line of text "ZNDBKP1|salt|iv|mac|ciphertext" around the inner
+// archive document. Two keys come from the backup password and a fresh salt (4097 chained SHA-256
+// rounds for the encryption key, one more for the MAC key); the cipher is a SHA-256 counter
+// keystream; HMAC-SHA-256 covers the tag, salt, iv and ciphertext, so nothing is opened before the
+// whole file is known to be intact. Plain functions of their inputs, safe on any thread.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orvela::backup {
+
+// The fixed labels of the key derivation. Every archive depends on them: they never change.
+extern const char* const kEncryptionKeyLabel;  // 11 ASCII characters ending in "|"
+extern const char* const kMacKeyLabel;         // 11 ASCII characters ending in "|"
+
+struct BackupKeys {
+  std::string encryptionKey;  // 32 bytes
+  std::string macKey;         // 32 bytes
+};
+
+// Bytes from the operating system's cryptographic random source.
+std::string RandomBytes(size_t count);
+
+BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt);
+// Encrypts and decrypts alike.
+std::string KeystreamXor(std::string_view encryptionKey, std::string_view iv, std::string_view data);
+// 64 lower-case hexadecimal digits.
+std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::string_view iv,
+                       std::string_view ciphertext);
+
+std::string EncryptArchive(std::string_view plaintext, std::string_view passphrase);
+
+struct OpenedArchive {
+  bool ok = false;
+  std::string plaintext;  // empty unless ok
+  std::string error;      // one of the four user messages unless ok
+};
+// Checks the envelope and its tag (in constant time), then decrypts. The plaintext is not parsed.
+[[nodiscard]] OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase);
+
+}  // namespace orvela::backup

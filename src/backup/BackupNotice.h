@@ -1,0 +1,14 @@
+// How backups tell the desktop about their outcome: a notification entry and, when the user lets
+// it, a desktop pop-up. Failures to show one are never the backup's failure.
+#pragma once
+#include <string>
+
+namespace orvela {
+class TZendriManager;
+}
+
+namespace orvela::backup {
+
+void BackupNotice(TZendriManager& manager, const std::string& title, const std::string& body, const std::string& kind);
+
+}  // namespace orvela::backup

@@ -1,0 +1,166 @@
+#include "backup/DatabaseSnapshot.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "backup/SafeFiles.h"
+#include "documents/TextUtil.h"
+#include "ledger/Sqlite.h"
+
+namespace orvela::backup {
+
+namespace {
+namespace fs = std::filesystem;
+
+// Removes a work file and the companions SQLite may have left beside it.
+class WorkFile {
+ public:
+  explicit WorkFile(std::string path) : path_(std::move(path)) {}
+  ~WorkFile() {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path_ + suffix, ec);
+  }
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return (fs::path(folder) / name).string();
+}
+
+std::string QuoteIdentifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string QuoteLiteral(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+// One backup pass over all pages; true when SQLite reported it done.
+bool OnlineBackup(const std::string& databasePath, const std::string& snapshotPath) {
+  sqlite3* source = nullptr;
+  sqlite3* destination = nullptr;
+  bool done = false;
+  if (sqlite3_open_v2(databasePath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_open(snapshotPath.c_str(), &destination) == SQLITE_OK) {
+    sqlite3_busy_timeout(source, 4000);
+    if (sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main")) {
+      done = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+      sqlite3_backup_finish(backup);
+    }
+  }
+  sqlite3_close_v2(destination);
+  sqlite3_close_v2(source);
+  return done;
+}
+}  // namespace
+
+std::optional<std::string> SnapshotDatabase(const std::string& databasePath, const std::string& workFolder) {
+  std::error_code ec;
+  if (!fs::is_regular_file(databasePath, ec)) return std::nullopt;
+  fs::create_directories(workFolder, ec);
+  {
+    WorkFile snapshot(InFolder(workFolder, WorkFileName("snap_", ".sqlite3")));
+    if (OnlineBackup(databasePath, snapshot.Path())) {
+      if (auto bytes = ReadFileBytes(snapshot.Path())) return bytes;
+    }
+  }
+  return ReadFileBytes(databasePath);
+}
+
+std::string MergeScript(const std::vector<std::string>& tables, bool withSequence) {
+  std::string script = "PRAGMA foreign_keys=OFF; BEGIN IMMEDIATE;";
+  for (const std::string& table : tables) {
+    std::string name = QuoteIdentifier(table);
+    script += " DELETE FROM main." + name + ";";
+    script += " INSERT INTO main." + name + " SELECT * FROM bkp_src." + name + ";";
+  }
+  if (withSequence) {
+    script += " DELETE FROM main.sqlite_sequence;";
+    script += " INSERT INTO main.sqlite_sequence SELECT * FROM bkp_src.sqlite_sequence;";
+  }
+  return script + " COMMIT; PRAGMA foreign_keys=ON;";
+}
+
+RestoreDbResult RestoreDatabase(const std::string& databasePath, const std::string& workFolder,
+                                const std::string& image) {
+  RestoreDbResult result;
+  if (image.size() <= 99) {
+    result.error = "Backup copy appears incomplete.";
+    return result;
+  }
+  if (image.compare(0, 15, "SQLite format 3") != 0) {
+    result.error = "Backup copy could not be opened.";
+    return result;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(databasePath, ec)) {
+    WriteResult written = WriteFileSafely(databasePath, image);
+    result.ok = written.ok;
+    result.error = written.error;
+    return result;
+  }
+
+  // The safety copy is a convenience: failing to take it does not stop the restore.
+  if (auto current = SnapshotDatabase(databasePath, workFolder)) {
+    (void)WriteFileSafely(databasePath + ".pre_restore.bak", *current);
+  }
+
+  WorkFile imageFile(InFolder(workFolder, WorkFileName("restore_", ".sqlite3")));
+  WriteResult written = WriteFileSafely(imageFile.Path(), image);
+  if (!written.ok) {
+    result.error = written.error;
+    return result;
+  }
+
+  try {
+    sql::Connection live(databasePath);
+    sqlite3_busy_timeout(live.Handle(), 5000);
+    live.Exec("ATTACH DATABASE " + QuoteLiteral(imageFile.Path()) + " AS bkp_src;");
+    std::vector<std::string> tables;
+    bool withSequence = false;
+    {
+      sql::Statement list(live.Handle(), "SELECT name FROM bkp_src.sqlite_master WHERE type='table';");
+      while (list.Step()) {
+        std::string name = list.Text(0);
+        std::string lower = AsciiLower(name);
+        if (lower == "sqlite_sequence") {
+          withSequence = true;
+        } else if (lower.compare(0, 7, "sqlite_") != 0) {
+          tables.push_back(name);
+        }
+      }
+    }
+    std::string error;
+    if (live.TryExec(MergeScript(tables, withSequence), &error)) {
+      live.TryExec("DETACH DATABASE bkp_src;");
+      result.ok = true;
+      return result;
+    }
+    // The live file stays as it was: it is open in the ledger store and is never overwritten.
+    live.TryExec("ROLLBACK;");
+    live.TryExec("PRAGMA foreign_keys=ON;");
+    live.TryExec("DETACH DATABASE bkp_src;");
+    result.error = error;
+  } catch (const sql::Error& e) {
+    result.error = e.what();
+  }
+  return result;
+}
+
+}  // namespace orvela::backup

@@ -1,0 +1,57 @@
+#include "backup/SafeFiles.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "platform/Platform.h"
+
+namespace orvela::backup {
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+WriteResult WriteFileSafely(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  WriteResult result;
+  fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+      result.error = "Could not create directory: " + folder.string();
+      return result;
+    }
+  }
+  errno = 0;
+  if (!platform::WriteFileAtomic(path, bytes)) {
+    int code = errno;
+    result.error = "Could not write " + path + (code ? std::string(": ") + std::strerror(code) : std::string());
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+std::string WorkFileName(const std::string& prefix, const std::string& suffix) {
+  auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+  size_t thread = std::hash<std::thread::id>{}(std::this_thread::get_id());
+  return prefix + std::to_string(thread) + "_" + std::to_string(tick) + suffix;
+}
+
+}  // namespace orvela::backup

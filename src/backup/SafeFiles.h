@@ -1,0 +1,22 @@
+// Whole-file reads and writes for backups: a reader that takes a file as it is, and a writer that
+// never leaves a half-written target behind (the target is always the old or the new content).
+#pragma once
+#include <optional>
+#include <string>
+
+namespace orvela::backup {
+
+// The file's bytes; nullopt when it does not exist or cannot be read.
+std::optional<std::string> ReadFileBytes(const std::string& path);
+
+struct WriteResult {
+  bool ok = false;
+  std::string error;  // empty when ok
+};
+// Creates the folder (with parents) when missing, then replaces the target atomically.
+[[nodiscard]] WriteResult WriteFileSafely(const std::string& path, const std::string& bytes);
+
+// A name for a temporary work file: prefix + thread id + "_" + millisecond tick + suffix.
+std::string WorkFileName(const std::string& prefix, const std::string& suffix);
+
+}  // namespace orvela::backup

@@ -1,0 +1,174 @@
+// The bodies of the annual giving certificate and the financial summary with leadership sign-off.
+#include <array>
+
+#include <fmt/format.h>
+
+#include "documents/MoneyText.h"
+#include "documents/ReceiptFormatter.h"
+#include "documents/ReportBodies.h"
+#include "documents/TextUtil.h"
+#include "ledger/OrvelaDB.h"
+
+namespace orvela {
+namespace {
+
+std::string Esc(const std::string& text) { return TReceiptFormatter::EscapeHtml(text); }
+
+struct FundSums {
+  int receipts = 0;
+  double total = 0;
+  double funds[5] = {0, 0, 0, 0, 0};
+};
+
+// Every receipt of the member on record; the certificate's year is a heading, not a filter.
+FundSums SumMemberReceipts(TOrvelaDB& db, int memberId) {
+  FundSums sums;
+  auto q = db.OpenQuery("SELECT * FROM receipts WHERE member_id=:id ORDER BY id ASC;",
+                        {{":id", static_cast<int64_t>(memberId)}});
+  const char* columns[5] = {"tithe_kes", "offering_kes", "harambee_kes", "welfare_kes", "thanksgiving_kes"};
+  for (; !q->Eof(); q->Next()) {
+    ++sums.receipts;
+    sums.total += q->Double("total_kes");
+    for (int i = 0; i < 5; ++i) sums.funds[i] += q->Double(columns[i]);
+  }
+  return sums;
+}
+
+// The five fund labels in the fixed fund order.
+std::array<const std::string*, 5> FundLabels(const TChurchSettings& s) {
+  return {&s.fund1_label, &s.fund2_label, &s.fund3_label, &s.fund4_label, &s.fund5_label};
+}
+
+std::string FigureCard(const std::string& colour, const char* caption, double value) {
+  return fmt::format(
+      "<div style=\"padding:10px 12px;background:#f8fafc;border:1px solid #cbd5e1;border-top:3px solid {};"
+      "border-radius:6px\"><div style=\"font-size:10px;color:#64748b;font-weight:800\">{}</div>"
+      "<div style=\"font-size:14.5px;font-weight:900;margin-top:3px\">{}</div></div>",
+      colour, caption, FormatKes(value));
+}
+
+std::string TableWrapOpen(const char* tableStyle) {
+  return fmt::format(
+      "<div class=\"jr-table-wrap\" style=\"width:100%;max-width:100%;overflow-x:auto\"><table style=\"{}\">",
+      tableStyle);
+}
+
+std::string SummaryFundTable(const ReportContext& ctx) {
+  const DashboardFigures& f = ctx.figures;
+  const double amounts[5] = {f.tithe, f.offering, f.harambee, f.welfare, f.thanksgiving};
+  auto labels = FundLabels(ctx.settings);
+  std::string html = TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px") +
+                     "<thead><tr style=\"background:" + ctx.brand + ";color:#ffffff\">"
+                     "<th style=\"padding:8px 10px;text-align:left;color:#ffffff\">Fund / Purpose</th>"
+                     "<th style=\"padding:8px 10px;text-align:right;color:#ffffff\">Amount (KES)</th>"
+                     "<th style=\"padding:8px 10px;text-align:right;color:#ffffff\">Share</th></tr></thead><tbody>";
+  for (int i = 0; i < 5; ++i) {
+    double share = f.total > 0 ? amounts[i] / f.total * 100 : 0;
+    html += fmt::format(
+        "<tr><td style=\"padding:8px 10px;border:1px solid #cbd5e1;font-weight:700\">{}</td>"
+        "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;text-align:right;font-family:monospace\">{}</td>"
+        "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;text-align:right;width:90px\">{:.1f}%</td></tr>",
+        Esc(*labels[i]), FormatAmount(amounts[i]), share);
+  }
+  html += fmt::format(
+      "<tr style=\"background:#f1f5f9;font-weight:900\"><td style=\"padding:9px 10px;border:1px solid #94a3b8\">GRAND "
+      "TOTAL</td><td style=\"padding:9px 10px;border:1px solid #94a3b8;text-align:right;font-family:monospace;"
+      "color:{};white-space:nowrap\">{}</td><td style=\"padding:9px 10px;border:1px solid #94a3b8;text-align:right;"
+      "white-space:nowrap\">{}</td></tr></tbody></table></div>",
+      ctx.brand, FormatKes(f.total), f.total > 0 ? "100.0%" : "0.0%");
+  return html;
+}
+
+std::string DistrictTable(const ReportContext& ctx) {
+  const TChurchSettings& s = ctx.settings;
+  std::string html = TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px") +
+                     "<thead><tr style=\"background:#334155;color:#ffffff\">"
+                     "<th style=\"padding:8px 10px;text-align:center;width:42px;color:#ffffff\">#</th>"
+                     "<th style=\"padding:8px 10px;text-align:left;color:#ffffff\">" + Esc(s.group_singular) +
+                     " Name</th>"
+                     "<th style=\"padding:8px 10px;text-align:left;color:#ffffff\">Leader</th>"
+                     "<th style=\"padding:8px 10px;text-align:right;color:#ffffff\">Total Given (KES)</th></tr></thead>"
+                     "<tbody>";
+  auto q = ctx.db.OpenQuery(
+      "SELECT d.name, d.leader_name, COALESCE(SUM(r.total_kes),0) AS tot FROM districts d "
+      "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id "
+      "GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;");
+  int number = 0;
+  for (; !q->Eof(); q->Next()) {
+    html += fmt::format(
+        "<tr><td style=\"padding:8px 10px;border:1px solid #cbd5e1;text-align:center\">{}</td>"
+        "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;font-weight:700\">{}</td>"
+        "<td style=\"padding:8px 10px;border:1px solid #cbd5e1\">{}</td>"
+        "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;font-weight:700;"
+        "white-space:nowrap\">{}</td></tr>",
+        ++number, Esc(q->Text("name")), Esc(q->Text("leader_name")), FormatAmount(q->Double("tot")));
+  }
+  if (number == 0)
+    html += "<tr><td colspan=\"4\" style=\"padding:14px;border:1px solid #cbd5e1;text-align:center;color:#64748b;"
+            "font-style:italic\">No " + Esc(AsciiLower(s.group_plural)) + " registered yet.</td></tr>";
+  return html + "</tbody></table></div>";
+}
+
+std::string Heading(const std::string& brand, const char* margin, const std::string& text) {
+  return "<h3 style=\"font-size:13px;color:" + brand + ";margin:" + margin +
+         ";text-transform:uppercase;letter-spacing:0.05em\">" + text + "</h3>";
+}
+
+}  // namespace
+
+std::string CertificateBody(const ReportContext& ctx) {
+  const TChurchSettings& s = ctx.settings;
+  MemberIdentity who = LoadMemberIdentity(ctx.db, ctx.memberId);
+  FundSums sums = SumMemberReceipts(ctx.db, ctx.memberId);
+  std::string html =
+      "<div style=\"border:3px double " + ctx.brand + ";border-radius:12px;padding:24px 28px;margin:14px 0;"
+      "background:linear-gradient(180deg,#ffffff 0%,#f8fafc 100%)\">"
+      "<div style=\"text-align:center;margin-bottom:18px\">"
+      "<div style=\"font-size:11px;font-weight:800;letter-spacing:0.16em;text-transform:uppercase;color:#64748b\">"
+      "Certificate of Faithful Stewardship &middot; Year " + NowLocal("%Y") + "</div>"
+      "<div style=\"font-family:Georgia,serif;font-size:14px;font-style:italic;color:#475569;margin-top:8px\">This is "
+      "to gratefully certify and acknowledge the faithful tithes, offerings, and kingdom contributions of</div>"
+      "<div style=\"font-family:Georgia,serif;font-size:24px;font-weight:900;color:" + ctx.brand +
+      ";margin-top:8px;padding-bottom:6px;border-bottom:1.5px solid #cbd5e1;display:inline-block;min-width:60%\">" +
+      Esc(who.name) + "</div>"
+      "<div style=\"font-size:12px;color:#334155;margin-top:8px\"><b>Member Code:</b> " + Esc(who.code) +
+      " &nbsp;&middot;&nbsp; <b>" + Esc(s.group_singular) + ":</b> " + Esc(who.district) +
+      " &nbsp;&middot;&nbsp; <b>Phone:</b> +" + Esc(who.phone) + "</div>"
+      "</div>" +
+      TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px;margin:14px 0") +
+      "<thead><tr style=\"background:" + ctx.brand + ";color:#ffffff\">"
+      "<th style=\"padding:8px 12px;text-align:left;color:#ffffff\">Giving Fund / Ministry Purpose</th>"
+      "<th style=\"padding:8px 12px;text-align:right;color:#ffffff;width:190px;white-space:nowrap\">Certified Total "
+      "(KES)</th></tr></thead><tbody>";
+  auto labels = FundLabels(s);
+  for (int i = 0; i < 5; ++i) {
+    html += fmt::format(
+        "<tr><td style=\"padding:8px 12px;border:1px solid #cbd5e1;font-weight:700\">{}</td>"
+        "<td style=\"padding:8px 12px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;font-weight:700;"
+        "white-space:nowrap\">{}</td></tr>",
+        Esc(*labels[i]), FormatAmount(sums.funds[i]));
+  }
+  html += fmt::format(
+      "<tr style=\"background:#f1f5f9;font-weight:900\"><td style=\"padding:10px 12px;border:1.5px solid #94a3b8\">"
+      "TOTAL CERTIFIED ANNUAL GIVING ({} Official Receipts)</td><td style=\"padding:10px 12px;border:1.5px solid "
+      "#94a3b8;text-align:right;font-family:monospace;font-size:15px;color:{};white-space:nowrap\">{}</td></tr>"
+      "</tbody></table></div>",
+      sums.receipts, ctx.brand, FormatKes(sums.total));
+  html += "<div style=\"padding:10px 14px;background:#fefce8;border-left:4px solid #d97706;font-size:12px;"
+          "margin-top:10px\"><b>Certified Sum in Words:</b> <i>" + Esc(AmountInWords(sums.total)) + "</i></div>"
+          "<div style=\"text-align:center;font-family:Georgia,serif;font-style:italic;font-size:12.5px;color:#475569;"
+          "margin-top:14px\">" + Esc(s.giving_note) + "</div></div>";
+  return html;
+}
+
+std::string FinancialSummaryBody(const ReportContext& ctx) {
+  const DashboardFigures& f = ctx.figures;
+  const std::string& brand = ctx.brand;
+  return "<div style=\"display:grid;grid-template-columns:repeat(auto-fit,minmax(155px,1fr));gap:10px;margin:16px 0\">" +
+         FigureCard(brand, "GRAND TOTAL", f.total) + FigureCard("#059669", "M-PESA RECEIVED", f.mpesa) +
+         FigureCard("#d97706", "CASH ENVELOPES", f.cash) + FigureCard("#7c3aed", "BANK / CHEQUES", f.bankOther) +
+         "</div>" + Heading(brand, "16px 0 8px", "1. Collection Breakdown by Fund") + SummaryFundTable(ctx) +
+         Heading(brand, "20px 0 8px", "2. Contributions by " + Esc(ctx.settings.group_singular)) + DistrictTable(ctx);
+}
+
+}  // namespace orvela

@@ -1,0 +1,80 @@
+// Dashboard figures: nine small aggregate reads, each a single pass over its table.
+#include <algorithm>
+#include <limits>
+
+#include "ledger/OrvelaDB.h"
+
+namespace orvela {
+
+namespace {
+
+// Counts are 32-bit in the figures; a sum of huge head counts must not wrap into a negative.
+int32_t Count32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+void ReadReceiptTotals(TOrvelaDB& db, DashboardFigures& f) {
+  auto q = db.OpenQuery(
+      "SELECT COUNT(*) AS cnt, COALESCE(SUM(total_kes),0) AS tot, COALESCE(SUM(tithe_kes),0) AS tithe, "
+      "COALESCE(SUM(offering_kes),0) AS off, COALESCE(SUM(harambee_kes),0) AS har, "
+      "COALESCE(SUM(welfare_kes),0) AS wel, COALESCE(SUM(thanksgiving_kes),0) AS thk, "
+      "COALESCE(SUM(CASE WHEN payment_mode='M-Pesa' THEN total_kes ELSE 0 END),0) AS mp, "
+      "COALESCE(SUM(CASE WHEN payment_mode='Cash Envelope' THEN total_kes ELSE 0 END),0) AS cs, "
+      "COALESCE(SUM(CASE WHEN payment_mode NOT IN ('M-Pesa','Cash Envelope') THEN total_kes ELSE 0 END),0) AS bk "
+      "FROM receipts;");
+  if (q->Eof()) return;
+  f.receiptCount = Count32(q->Int("cnt"));
+  f.total = q->Double("tot");
+  f.tithe = q->Double("tithe");
+  f.offering = q->Double("off");
+  f.harambee = q->Double("har");
+  f.welfare = q->Double("wel");
+  f.thanksgiving = q->Double("thk");
+  f.mpesa = q->Double("mp");
+  f.cash = q->Double("cs");
+  f.bankOther = q->Double("bk");
+}
+
+int64_t ReadInt(TOrvelaDB& db, const char* sql, const char* column) {
+  auto q = db.OpenQuery(sql);
+  return q->Eof() ? 0 : q->Int(column);
+}
+
+double ReadDouble(TOrvelaDB& db, const char* sql, const char* column) {
+  auto q = db.OpenQuery(sql);
+  return q->Eof() ? 0 : q->Double(column);
+}
+
+}  // namespace
+
+DashboardFigures TOrvelaDB::LoadDashboardFigures() {
+  DashboardFigures f;
+  ReadReceiptTotals(*this, f);
+  f.memberCount = Count32(ReadInt(*this, "SELECT COUNT(*) AS cnt FROM members;", "cnt"));
+  f.projectTarget = ReadDouble(
+      *this, "SELECT id, target_kes FROM campaigns WHERE active = 1 ORDER BY id DESC LIMIT 1;", "target_kes");
+  f.raised = ReadDouble(*this,
+                        "SELECT COALESCE(SUM(p.paid_kes), 0) AS raised FROM pledges p "
+                        "JOIN campaigns c ON c.id = p.campaign_id WHERE c.active = 1;",
+                        "raised");
+  f.openSuspense =
+      Count32(ReadInt(*this, "SELECT COUNT(*) AS cnt FROM mpesa_suspense WHERE status = 'OPEN';", "cnt"));
+  f.queuedSms = Count32(ReadInt(*this, "SELECT COUNT(*) AS cnt FROM sms_outbox WHERE status = 'QUEUED';", "cnt"));
+  f.lastAttendance = Count32(ReadInt(*this,
+                                     "SELECT (men_count + women_count + youth_count + children_count + "
+                                     "visitors_count) AS tot FROM service_attendance "
+                                     "ORDER BY service_date DESC, id DESC LIMIT 1;",
+                                     "tot"));
+  f.openFollowups = Count32(ReadInt(*this,
+                                    "SELECT COUNT(*) AS cnt FROM service_attendance "
+                                    "WHERE (visitors_count > 0 OR TRIM(first_visitor_name) <> '') "
+                                    "AND UPPER(TRIM(followup_status)) NOT IN ('COMPLETED', 'JOINED', "
+                                    "'JOINED FELLOWSHIP', 'CLOSED', 'DONE', 'NO VISITORS');",
+                                    "cnt"));
+  f.welfarePaid =
+      ReadDouble(*this, "SELECT COALESCE(SUM(amount_kes), 0) AS wtot FROM welfare_payouts;", "wtot");
+  return f;
+}
+
+}  // namespace orvela

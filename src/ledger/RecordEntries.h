@@ -1,0 +1,35 @@
+// What the treasurer enters for the two small registers beside the money: one church service's
+// head count with its first-time visitor, and one welfare payout. Plain values, filled by the API
+// from a request and handed whole to the store, which trims, defaults and checks them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace orvela {
+
+struct TAttendanceEntry {
+  std::string serviceDate;  // "yyyy-mm-dd"; empty means today
+  std::string serviceName;  // empty means "Sunday Main Service"
+  int32_t men = 0;
+  int32_t women = 0;
+  int32_t youth = 0;
+  int32_t children = 0;
+  int32_t visitors = 0;
+  std::string firstVisitorName;
+  std::string firstVisitorPhone;
+  std::string invitedBy;
+  std::string followupStatus;  // empty: "Open" when there was a visitor, else "Completed"
+  std::string notes;
+};
+
+struct TWelfareEntry {
+  std::string payoutDate;  // "yyyy-mm-dd"; empty means today
+  std::string beneficiaryName;
+  std::string beneficiaryPhone;
+  std::string category;  // empty means "Emergency"
+  double amount = 0;     // KES
+  std::string approvedBy;
+  std::string referenceNote;
+};
+
+}  // namespace orvela

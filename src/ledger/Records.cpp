@@ -1,0 +1,110 @@
+// Attendance and welfare registers: one insert each, after the entry is trimmed, defaulted and
+// checked. The new row's id is read back as the table's highest id.
+#include <algorithm>
+
+#include "documents/MoneyText.h"
+#include "documents/TextUtil.h"
+#include "ledger/OrvelaDB.h"
+
+namespace orvela {
+
+namespace {
+
+constexpr const char* kNoAttendance = "Please enter attendance counts greater than 0 for at least one group.";
+constexpr const char* kNoBeneficiary = "Please enter the beneficiary's full name.";
+constexpr const char* kNoWelfareAmount = "Please enter a welfare support amount greater than KES 0.";
+
+std::string OrDefault(const std::string& text, const std::string& fallback) {
+  std::string trimmed = Trim(text);
+  return trimmed.empty() ? fallback : trimmed;
+}
+
+int64_t HighestId(TOrvelaDB& db, const char* sql) {
+  auto q = db.OpenQuery(sql);
+  return q->Eof() ? 0 : q->Int("lid");
+}
+
+}  // namespace
+
+bool TOrvelaDB::AddAttendance(const TAttendanceEntry& entry, int64_t& newId, std::string& error) {
+  error.clear();
+  newId = 0;
+  int64_t men = std::max(entry.men, 0);
+  int64_t women = std::max(entry.women, 0);
+  int64_t youth = std::max(entry.youth, 0);
+  int64_t children = std::max(entry.children, 0);
+  int64_t visitors = std::max(entry.visitors, 0);
+  // The visitor named below is counted only after this test: a name alone is not attendance.
+  if (men + women + youth + children + visitors <= 0) {
+    error = kNoAttendance;
+    return false;
+  }
+  std::string visitorName = Trim(entry.firstVisitorName);
+  std::string status = Trim(entry.followupStatus);
+  if (status.empty()) status = (visitors > 0 || !visitorName.empty()) ? "Open" : "Completed";
+  if (!visitorName.empty() && visitors == 0) visitors = 1;
+
+  sql::Params params = {
+      {":sdate", OrDefault(entry.serviceDate, NowLocal("%Y-%m-%d"))},
+      {":sname", OrDefault(entry.serviceName, "Sunday Main Service")},
+      {":men", men},
+      {":women", women},
+      {":youth", youth},
+      {":child", children},
+      {":vis", visitors},
+      {":vname", visitorName},
+      {":vphone", NormalizePhone(entry.firstVisitorPhone)},
+      {":inv", Trim(entry.invitedBy)},
+      {":fstat", status},
+      {":notes", Trim(entry.notes)},
+  };
+  bool ok = WriteOperation(
+      [&] {
+        Execute("INSERT INTO service_attendance ( service_date, service_name, men_count, women_count, youth_count, "
+                " children_count, visitors_count, first_visitor_name, first_visitor_phone,  invited_by, "
+                "followup_status, notes) VALUES ( :sdate, :sname, :men, :women, :youth, :child, :vis, :vname, "
+                ":vphone,  :inv, :fstat, :notes);",
+                params);
+      },
+      error);
+  if (!ok) return false;
+  newId = HighestId(*this, "SELECT COALESCE(MAX(id), 0) AS lid FROM service_attendance;");
+  return true;
+}
+
+bool TOrvelaDB::AddWelfare(const TWelfareEntry& entry, int64_t& newId, std::string& error) {
+  error.clear();
+  newId = 0;
+  std::string name = Trim(entry.beneficiaryName);
+  if (name.empty()) {
+    error = kNoBeneficiary;
+    return false;
+  }
+  // Written so that NaN is refused as well.
+  if (!(entry.amount > 0.009)) {
+    error = kNoWelfareAmount;
+    return false;
+  }
+  sql::Params params = {
+      {":pdate", OrDefault(entry.payoutDate, NowLocal("%Y-%m-%d"))},
+      {":bname", name},
+      {":bphone", NormalizePhone(entry.beneficiaryPhone)},
+      {":cat", OrDefault(entry.category, "Emergency")},
+      {":amt", entry.amount},
+      {":appby", Trim(entry.approvedBy)},
+      {":ref", Trim(entry.referenceNote)},
+  };
+  bool ok = WriteOperation(
+      [&] {
+        Execute("INSERT INTO welfare_payouts ( payout_date, beneficiary_name, beneficiary_phone, category,  "
+                "amount_kes, approved_by, reference_note) VALUES ( :pdate, :bname, :bphone, :cat, :amt, :appby, "
+                ":ref);",
+                params);
+      },
+      error);
+  if (!ok) return false;
+  newId = HighestId(*this, "SELECT COALESCE(MAX(id), 0) AS lid FROM welfare_payouts;");
+  return true;
+}
+
+}  // namespace orvela

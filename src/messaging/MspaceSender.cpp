@@ -1,0 +1,141 @@
+#include <fmt/format.h>
+
+#include "documents/TextUtil.h"
+#include "messaging/MessageText.h"
+#include "messaging/MessagingSettings.h"
+#include "messaging/ServiceHosts.h"
+#include "messaging/SmsDispatch.h"
+#include "platform/Platform.h"
+#include "suite/HttpRunner.h"
+
+namespace orvela::messaging {
+
+namespace {
+const char* const kChannel = "MSpace Bulk SMS v2";
+
+std::string WithoutTrailingSlash(std::string url) {
+  if (!url.empty() && (url.back() == '/' || url.back() == '\\')) url.pop_back();
+  return url;
+}
+
+std::string Dump(const nlohmann::ordered_json& body) {
+  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The first count characters (UTF-8 sequences kept whole).
+std::string FirstCharacters(const std::string& text, size_t count) {
+  size_t at = 0;
+  for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return text.substr(0, at);
+}
+
+struct MspaceAccount {
+  std::string apiKey, username, senderId, method;
+};
+
+MspaceAccount AccountFor(const nlohmann::json& request, const nlohmann::ordered_json& settings) {
+  auto pick = [&](const char* key, const std::string& fallback) {
+    std::string value = SettingText(settings, key, fallback);
+    RequestText(request, key, value);
+    return Trim(value);
+  };
+  MspaceAccount account;
+  account.apiKey = pick("mspaceApiKey", "");
+  account.username = pick("mspaceUsername", "");
+  account.senderId = pick("mspaceSenderId", "");
+  account.method = AsciiUpper(pick("mspaceMethod", "POST_JSON"));
+  return account;
+}
+
+suite::HttpResult SendRequest(const MspaceAccount& account, const std::string& endpoint, const std::string& recipient,
+                              const std::string& message) {
+  if (account.method == "GET") {
+    std::string url = fmt::format("{}/apikey={}/username={}/senderId={}/recipient={}/message={}", endpoint,
+                                  UrlEncode(account.apiKey), UrlEncode(account.username),
+                                  UrlEncode(account.senderId), recipient, UrlEncode(message));
+    return suite::HttpRequest("GET", url, "", "", "application/json");
+  }
+  std::vector<std::string> headers{"apikey: " + account.apiKey};
+  if (account.method == "POST_XML") {
+    std::string body = "<sms><username>" + XmlEscape(account.username) + "</username>" + "<senderId>" +
+                       XmlEscape(account.senderId) + "</senderId>" + "<recipient>" + XmlEscape(recipient) +
+                       "</recipient>" + "<message>" + XmlEscape(message) + "</message>" + "</sms>";
+    return suite::HttpRequest("POST", endpoint, body, "application/xml", "application/xml", headers);
+  }
+  nlohmann::ordered_json body;
+  body["username"] = account.username;
+  body["senderId"] = account.senderId;
+  body["recipient"] = recipient;
+  body["message"] = message;
+  return suite::HttpRequest("POST", endpoint, Dump(body), "application/json", "application/json", headers);
+}
+}  // namespace
+
+std::string MspaceSendUrl(const nlohmann::ordered_json& settings) {
+  std::string fromEnv = Trim(platform::GetEnvNoCase("ZENDRI_MSPACE_URL").value_or(""));
+  if (!fromEnv.empty()) return WithoutTrailingSlash(fromEnv);
+  std::string stored = SettingText(settings, "mspaceEndpoint");
+  if (!stored.empty()) return WithoutTrailingSlash(stored);
+  return kDefaultMspaceEndpoint;
+}
+
+SendReply SendViaMspace(TZendriManager& manager, const nlohmann::json& request, const nlohmann::ordered_json& settings,
+                        const std::string& recipient, const std::string& message) {
+  SendReply reply;
+  MspaceAccount account = AccountFor(request, settings);
+  std::string endpoint = MspaceSendUrl(settings);
+  if (account.apiKey.empty() || account.username.empty() || account.senderId.empty()) {
+    reply.status = 422;
+    reply.body = R"({"ok":false,"error":"Enter your MSpace Username, Secret Key, and Sender ID first."})";
+    return reply;
+  }
+
+  suite::HttpResult result = SendRequest(account, endpoint, recipient, message);
+  if (!result.ok || result.status >= 400) {
+    AppendSmsLog(manager, kChannel, fmt::format("Failed (HTTP {})", result.status),
+                 "Check endpoint URL, lowercase apikey header, username & senderId.", 1);
+    reply.status = 502;
+    reply.body = fmt::format(
+        R"({{"ok":false,"httpStatus":{},"error":"Could not send via MSpace (error {}). Check your Username, Secret Key, and Sender ID."}})",
+        result.status, result.status);
+    return reply;
+  }
+
+  auto answer = nlohmann::ordered_json::parse(result.body, nullptr, false);
+  if (!answer.is_discarded() && answer.is_object() && answer.contains("message") && answer["message"].is_array()) {
+    const auto& items = answer["message"];
+    int total = static_cast<int>(items.size());
+    int sent = 0;
+    for (const auto& item : items) {
+      if (!item.is_object()) continue;
+      auto status = item.find("status");
+      if (status != item.end() && status->is_number_integer() && status->get<long long>() == 111) ++sent;
+    }
+    nlohmann::ordered_json body;
+    body["ok"] = sent >= 1;
+    body["channel"] = "mspace";
+    body["sentCount"] = sent;
+    body["totalCount"] = total;
+    body["mspaceResponse"] = answer;
+    body["message"] =
+        fmt::format("MSpace Bulk SMS v2 dispatched: {}/{} recipient(s) confirmed (status 111).", sent, total);
+    AppendSmsLog(manager, kChannel, sent >= 1 ? "Sent (111)" : "Rejected",
+                 fmt::format("{}/{} message(s) accepted by MSpace v2", sent, total), total);
+    reply.body = Dump(body);
+    return reply;
+  }
+
+  AppendSmsLog(manager, kChannel, "Dispatched", "MSpace response received", 1);
+  nlohmann::ordered_json body;
+  body["ok"] = true;
+  body["channel"] = "mspace";
+  body["message"] = "Message sent via MSpace.";
+  body["raw"] = FirstCharacters(result.body, 240);
+  reply.body = Dump(body);
+  return reply;
+}
+
+}  // namespace orvela::messaging

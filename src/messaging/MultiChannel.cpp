@@ -1,0 +1,265 @@
+#include "messaging/MultiChannel.h"
+
+#include <fmt/format.h>
+
+#include "documents/TextUtil.h"
+#include "messaging/MessageText.h"
+#include "messaging/MessagingSettings.h"
+#include "messaging/ServiceHosts.h"
+#include "messaging/SmsDispatch.h"
+#include "suite/HttpRunner.h"
+#include "suite/ZendriManager.h"
+
+namespace orvela::messaging {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+// One provider request, ready to send, with the texts its outcomes are reported in.
+struct ProviderCall {
+  std::string url;
+  std::vector<std::string> headers;
+  std::string contentType;
+  std::string body;
+  std::string success;  // full JSON reply text
+  std::string failure;  // full JSON reply text with {} for the HTTP status
+};
+
+struct Outcome {
+  int status = 200;
+  std::string body;
+};
+
+Outcome Refuse(const std::string& error) { return {422, R"({"ok":false,"error":")" + JsonEscape(error) + "\"}"}; }
+
+Outcome Send(const ProviderCall& call) {
+  suite::HttpResult result =
+      suite::HttpRequest("POST", call.url, call.body, call.contentType, "application/json", call.headers);
+  if (result.ok && result.status >= 200 && result.status <= 399) return {200, call.success};
+  return {502, fmt::format(fmt::runtime(call.failure), result.status)};
+}
+
+std::string Member(const Json& config, const char* key) { return SettingText(config, key); }
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string Form(std::initializer_list<std::pair<const char*, std::string>> fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += std::string(name) + "=" + UrlEncode(value);
+  }
+  return body;
+}
+
+const char* const kSmsFailure = R"({{"ok":false,"error":"Could not send via {} (code {{}}). Please check your settings."}})";
+const char* const kWaSuccess = R"({"ok":true,"message":"WhatsApp message sent!"})";
+const char* const kWaFailure =
+    R"({"ok":false,"error":"Could not send WhatsApp message (code {}). Please check your settings."})";
+
+std::string SmsFailure(const char* name) { return fmt::format(fmt::runtime(kSmsFailure), name); }
+
+ProviderCall TwilioCall(const Json& config, const std::string& to, const std::string& from, const std::string& message) {
+  std::string sid = Member(config, "accountSid");
+  ProviderCall call;
+  call.url = ProviderBase(Provider::Twilio) + "/2010-04-01/Accounts/" + UrlEncode(sid) + "/Messages.json";
+  call.headers = {"Authorization: Basic " + Base64(sid + ":" + Member(config, "authToken"))};
+  call.contentType = "application/x-www-form-urlencoded";
+  call.body = Form({{"To", to}, {"From", from}, {"Body", message}});
+  return call;
+}
+
+Outcome SendSms(const std::string& provider, const Json& config, const std::string& appName,
+                const std::string& recipient, const std::string& message) {
+  ProviderCall call;
+  if (provider == "africastalking") {
+    std::string username = Member(config, "username"), apiKey = Member(config, "apiKey");
+    std::string senderId = Member(config, "senderId");
+    if (username.empty() || apiKey.empty()) return Refuse("Save your Africa's Talking Username & Secret Key first.");
+    bool sandbox = SameTextAscii(username, "sandbox");
+    call.url = ProviderBase(sandbox ? Provider::AfricasTalkingSandbox : Provider::AfricasTalking) + "/version1/messaging";
+    call.headers = {"apiKey: " + apiKey};
+    call.contentType = "application/x-www-form-urlencoded";
+    call.body = Form({{"username", username}, {"to", recipient}, {"message", message}});
+    if (!senderId.empty()) call.body += "&from=" + UrlEncode(senderId);
+    call.success = R"({"ok":true,"message":"SMS sent via Africa's Talking!"})";
+    call.failure = SmsFailure("Africa's Talking");
+  } else if (provider == "twilio") {
+    std::string from = Member(config, "fromNumber");
+    if (Member(config, "accountSid").empty() || Member(config, "authToken").empty() || from.empty())
+      return Refuse("Save your Twilio Account ID, Secret Key & From Number first.");
+    call = TwilioCall(config, recipient, from, message);
+    call.success = R"({"ok":true,"message":"SMS sent via Twilio!"})";
+    call.failure = SmsFailure("Twilio");
+  } else if (provider == "vonage") {
+    std::string apiKey = Member(config, "apiKey"), apiSecret = Member(config, "apiSecret");
+    if (apiKey.empty() || apiSecret.empty()) return Refuse("Save your Vonage Key & Secret first.");
+    Json body;
+    body["api_key"] = apiKey;
+    body["api_secret"] = apiSecret;
+    body["from"] = SettingText(config, "senderId", appName);
+    body["to"] = DigitsOf(recipient);
+    body["text"] = message;
+    call.url = ProviderBase(Provider::Vonage) + "/sms/json";
+    call.contentType = "application/json";
+    call.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    call.success = R"({"ok":true,"message":"SMS sent via Vonage!"})";
+    call.failure = SmsFailure("Vonage");
+  } else if (provider == "clicksend") {
+    std::string username = Member(config, "username"), apiKey = Member(config, "apiKey");
+    if (username.empty() || apiKey.empty()) return Refuse("Save your ClickSend Username & Secret Key first.");
+    call.url = ProviderBase(Provider::ClickSend) + "/v3/sms/send";
+    call.headers = {"Authorization: Basic " + Base64(username + ":" + apiKey)};
+    call.contentType = "application/json";
+    call.body = R"({"messages":[{"source":"zendri","body":")" + JsonEscape(message) + R"(","to":")" +
+                JsonEscape(recipient) + R"("}]})";
+    call.success = R"({"ok":true,"message":"SMS sent via ClickSend!"})";
+    call.failure = SmsFailure("ClickSend");
+  } else {
+    return Refuse("Unsupported SMS provider.");
+  }
+  return Send(call);
+}
+
+Outcome SendEmail(const std::string& provider, const Json& config, const std::string& appName,
+                  const std::string& recipient, const std::string& subject, const std::string& message) {
+  std::string apiKey = Member(config, "apiKey"), fromEmail = Member(config, "fromEmail");
+  if (apiKey.empty() || fromEmail.empty()) return Refuse("Save your Email Service Key and From Email first.");
+  std::string fromName = SettingText(config, "fromName", appName);
+  auto e = [](const std::string& text) { return JsonEscape(text); };
+  ProviderCall call;
+  call.contentType = "application/json";
+  if (provider == "resend") {
+    call.url = ProviderBase(Provider::Resend) + "/emails";
+    call.headers = {"Authorization: Bearer " + apiKey};
+    call.body = fmt::format(R"({{"from":"{} <{}>","to":["{}"],"subject":"{}","text":"{}"}})", e(fromName),
+                            e(fromEmail), e(recipient), e(subject), e(message));
+  } else if (provider == "sendgrid") {
+    call.url = ProviderBase(Provider::SendGrid) + "/v3/mail/send";
+    call.headers = {"Authorization: Bearer " + apiKey};
+    call.body = fmt::format(
+        R"({{"personalizations":[{{"to":[{{"email":"{}"}}]}}],"from":{{"email":"{}","name":"{}"}},"subject":"{}","content":[{{"type":"text/plain","value":"{}"}}]}})",
+        e(recipient), e(fromEmail), e(fromName), e(subject), e(message));
+  } else if (provider == "brevo") {
+    call.url = ProviderBase(Provider::Brevo) + "/v3/smtp/email";
+    call.headers = {"api-key: " + apiKey};
+    call.body = fmt::format(
+        R"({{"sender":{{"email":"{}","name":"{}"}},"to":[{{"email":"{}"}}],"subject":"{}","textContent":"{}"}})",
+        e(fromEmail), e(fromName), e(recipient), e(subject), e(message));
+  } else if (provider == "mailgun") {
+    std::string domain = Member(config, "domain");
+    if (domain.empty()) return Refuse("Enter your Mailgun domain.");
+    call.url = ProviderBase(Provider::Mailgun) + "/v3/" + UrlEncode(domain) + "/messages";
+    call.headers = {"Authorization: Basic " + Base64("api:" + apiKey)};
+    call.contentType = "application/x-www-form-urlencoded";
+    call.body = Form({{"from", fromName + " <" + fromEmail + ">"}, {"to", recipient}, {"subject", subject}, {"text", message}});
+  } else if (provider == "postmark") {
+    call.url = ProviderBase(Provider::Postmark) + "/email";
+    call.headers = {"X-Postmark-Server-Token: " + apiKey};
+    call.body = fmt::format(R"({{"From":"{}","To":"{}","Subject":"{}","TextBody":"{}"}})", e(fromEmail), e(recipient),
+                            e(subject), e(message));
+  } else {
+    return Refuse("Choose Resend, SendGrid, Brevo, Mailgun, or Postmark.");
+  }
+  call.success = R"({"ok":true,"message":"Email sent cleanly!"})";
+  call.failure = R"({"ok":false,"error":"Could not send email (code {}). Please check your email settings."})";
+  return Send(call);
+}
+
+Outcome SendWhatsApp(const std::string& provider, const Json& config, const std::string& recipient,
+                     const std::string& message) {
+  ProviderCall call;
+  if (provider == "meta_cloud") {
+    std::string phoneId = Member(config, "phoneNumberId"), token = Member(config, "accessToken");
+    if (phoneId.empty() || token.empty()) return Refuse("Save your Meta WhatsApp Phone Number ID & Access Key first.");
+    call.url = ProviderBase(Provider::MetaCloud) + "/v21.0/" + UrlEncode(phoneId) + "/messages";
+    call.headers = {"Authorization: Bearer " + token};
+    call.contentType = "application/json";
+    call.body = fmt::format(R"({{"messaging_product":"whatsapp","to":"{}","type":"text","text":{{"body":"{}"}}}})",
+                            DigitsOf(recipient), JsonEscape(message));
+  } else if (provider == "twilio_wa") {
+    std::string from = Member(config, "fromNumber");
+    if (Member(config, "accountSid").empty() || Member(config, "authToken").empty() || from.empty())
+      return Refuse("Save Twilio WhatsApp credentials first.");
+    std::string to = StartsWith(recipient, "whatsapp:") ? recipient : "whatsapp:+" + DigitsOf(recipient);
+    if (!StartsWith(from, "whatsapp:")) from = "whatsapp:" + from;
+    call = TwilioCall(config, to, from, message);
+  } else if (provider == "ultramsg") {
+    std::string url = Member(config, "instanceUrl"), token = Member(config, "accessToken");
+    if (url.empty() || token.empty()) return Refuse("Save your WhatsApp Service Link & Access Key first.");
+    call.url = url;
+    call.headers = {"Authorization: Bearer " + token};
+    call.contentType = "application/json";
+    call.body = fmt::format(R"({{"token":"{}","to":"{}","body":"{}"}})", JsonEscape(token), JsonEscape(recipient),
+                            JsonEscape(message));
+  } else {
+    return Refuse("Unsupported WhatsApp provider.");
+  }
+  call.success = kWaSuccess;
+  call.failure = kWaFailure;
+  return Send(call);
+}
+
+// The request's member, trimmed; fallback when it is absent or blank.
+std::string Pick(const nlohmann::json& request, const char* key, const std::string& fallback) {
+  std::string value;
+  if (!RequestText(request, key, value) || IsBlank(value)) return fallback;
+  return Trim(value);
+}
+
+const Json* ConfigObject(const Json& settings, const char* key) {
+  auto it = settings.find(key);
+  return it != settings.end() && it->is_object() ? &*it : nullptr;
+}
+}  // namespace
+
+void HandleMessagingSend(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
+  const nlohmann::json& object = request.object;
+  std::string channel = AsciiLower(Pick(object, "channel", "sms"));
+  std::string recipient = Pick(object, "recipient", "");
+  std::string message = Pick(object, "message", "");
+  std::string subject = Pick(object, "subject", manager.AppName() + " Notification");
+  std::string requested = AsciiLower(Pick(object, "provider", ""));
+
+  Outcome outcome;
+  if (recipient.empty() || message.empty()) {
+    outcome = Refuse("Enter recipient and message first.");
+  } else {
+    Json settings = ReadIntegrationSettings(manager);
+    auto provider = [&](const char* key, const char* fallback) {
+      return requested.empty() ? AsciiLower(SettingText(settings, key, fallback)) : requested;
+    };
+    if (channel == "sms") {
+      std::string name = provider("smsProvider", "mspace");
+      const Json* config = ConfigObject(settings, "smsProviderConfig");
+      if (name == "mspace") {
+        SendReply sent = SendViaMspace(manager, object, settings, recipient, message);
+        outcome = {sent.status, sent.body};
+      } else if (!config) {
+        outcome = Refuse("Save your SMS provider credentials first.");
+      } else {
+        outcome = SendSms(name, *config, manager.AppName(), recipient, message);
+      }
+    } else if (channel == "email") {
+      const Json* config = ConfigObject(settings, "emailProviderConfig");
+      outcome = config ? SendEmail(provider("emailProvider", "resend"), *config, manager.AppName(), recipient, subject,
+                                   message)
+                       : Refuse("Save your Email provider settings first.");
+    } else if (channel == "whatsapp") {
+      std::string name = provider("waProvider", "direct_wa");
+      const Json* config = ConfigObject(settings, "waProviderConfig");
+      if (name == "direct_wa")
+        outcome = {200, R"({"ok":true,"directWa":true,"message":"Opening WhatsApp directly."})"};
+      else
+        outcome = config ? SendWhatsApp(name, *config, recipient, message)
+                         : Refuse("Save your WhatsApp Business settings first.");
+    } else {
+      outcome = Refuse("Unknown messaging channel.");
+    }
+  }
+  reply.status = outcome.status;
+  reply.contentType = "application/json; charset=utf-8";
+  reply.body = std::move(outcome.body);
+}
+
+}  // namespace orvela::messaging

@@ -1,0 +1,16 @@
+// "/api/zendri/messaging/send": one message to one recipient by SMS, e-mail or WhatsApp through the
+// provider chosen in the integration settings (or named in the request). MSpace SMS goes through
+// the SMS dispatcher; every other provider gets its own HTTP call here. Nothing is logged.
+#pragma once
+#include "api/ApiTypes.h"
+#include "suite/SuiteRoute.h"
+
+namespace orvela {
+class TZendriManager;
+}
+
+namespace orvela::messaging {
+
+void HandleMessagingSend(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
+
+}  // namespace orvela::messaging

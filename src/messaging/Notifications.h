@@ -1,0 +1,35 @@
+// Desktop notifications: every notification with a body is kept in the in-app list
+// ("zendri_notifications.json", newest first, at most 25) and, when notifications are switched on
+// or the caller forces it, shown on the desktop through notify-send. Showing is never required.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "api/ApiTypes.h"
+#include "suite/SuiteRoute.h"
+
+namespace orvela {
+class TZendriManager;
+}
+
+namespace orvela::messaging {
+
+// Records the notification and shows it when allowed; true when the desktop showed it. A blank body
+// records and shows nothing. A blank title becomes the application name. kind: "info", "success",
+// "warning", "error" or the caller's own word. Takes the manager's lock for short reads and writes
+// only (never while running notify-send), so the caller must not hold it.
+bool Notify(TZendriManager& manager, const std::string& title, const std::string& body, bool force,
+            const std::string& kind = "info");
+
+// Puts one entry {createdAt, title, body, kind} first in the notification list (at most 25 kept).
+// Takes the manager's lock; the caller must not hold it.
+void AddNotification(TZendriManager& manager, const std::string& title, const std::string& body,
+                     const std::string& kind);
+
+// The notification list as stored (an empty array when missing or damaged). Caller holds the lock.
+nlohmann::ordered_json LoadNotifications(const TZendriManager& manager);
+
+// POST "/api/zendri/notify".
+void HandleNotify(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
+
+}  // namespace orvela::messaging

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "api/OrvelaApiThread.h"
+#include "support/TestServer.h"
+
+namespace orvela {
+namespace {
+
+TEST(ApiServer, UnknownPathsAnswerUnknownRequestJson) {
+  test::TestServer srv;
+  for (const char* path : {"/API/STATE", "/app.js", "/styles/site.css", "/api/nothing"}) {
+    auto res = srv.Get(path);
+    EXPECT_EQ(res.status, 404) << path;
+    auto body = res.Json();
+    ASSERT_TRUE(body.is_object()) << path << ": " << res.body;
+    EXPECT_EQ(body["ok"], false);
+    EXPECT_EQ(body["error"], "Unknown request.");
+    EXPECT_EQ(res.body.rfind("{\"ok\":false", 0), 0u) << "ok must come first";
+    EXPECT_EQ(res.Header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(res.Header("Cache-Control"), "no-cache");
+    EXPECT_EQ(res.Header("Connection"), "close");
+  }
+}
+
+TEST(ApiServer, RouteNeedingObjectRefusesBodiesThatAreNotObjects) {
+  test::TestServer srv;
+  for (const char* body : {"", "[]", "{not json", "42", "\"text\""}) {
+    auto res = srv.Request("POST", "/api/group", body);
+    EXPECT_EQ(res.status, 404) << body;
+    EXPECT_EQ(res.Json()["error"], "Unknown request.") << body;
+  }
+}
+
+TEST(ApiServer, ServesInterfacePageAndFontWithTheirCaching) {
+  test::TestServer srv;
+  auto page = srv.Get("/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page.Header("Cache-Control"), "no-cache");
+  EXPECT_NE(page.body.find("OrvelaVinto"), std::string::npos);
+
+  auto font = srv.Get("/fonts/fontawesome.ttf");
+  EXPECT_EQ(font.status, 200);
+  EXPECT_EQ(font.Header("Content-Type"), "font/ttf");
+  EXPECT_EQ(font.Header("Cache-Control"), "public, max-age=86400");
+  EXPECT_EQ(font.body, std::string("\0\1\0\0font", 8));
+}
+
+TEST(ApiServer, MissingInterfaceFileAnswersNotFoundAndKeepsRunning) {
+  test::TestServer srv;
+  std::filesystem::remove(srv.Dir().Path() / "ui" / "index.html");
+  auto res = srv.Get("/");
+  EXPECT_EQ(res.status, 404);
+  EXPECT_EQ(res.body, "Not found");
+  EXPECT_EQ(srv.Get("/fonts/fontawesome.ttf").status, 200);
+}
+
+TEST(ApiServer, StaticFilesAreServedWhileALedgerRouteHoldsTheLock) {
+  test::TestServer srv;
+  std::unique_lock<std::mutex> held(srv.Thread().ApiLock());
+  // A ledger request now waits for the lock...
+  auto ledger = std::async(std::launch::async, [&] { return srv.Get("/api/unknown-route"); });
+  EXPECT_EQ(ledger.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  // ...while the page is served on a connection thread of its own.
+  EXPECT_EQ(srv.Get("/").status, 200);
+  held.unlock();
+  EXPECT_EQ(ledger.get().status, 404);
+}
+
+TEST(ApiServer, RequestErrorEnvelopeStaysValidJsonWithQuotes) {
+  auto body = nlohmann::json::parse(RequestErrorBody("no such column: \"x\"\nline two \\ end"));
+  EXPECT_EQ(body["ok"], false);
+  EXPECT_EQ(body["error"], "Request error: no such column: \"x\"\nline two \\ end");
+}
+
+TEST(ApiServer, PortInUseLeavesTheSecondServerNotListening) {
+  test::TestServer first;
+  test::TempDir dir;
+  TOrvelaDB store(dir.Dir() + "data/db.sqlite3");
+  TOrvelaApiThread second(store, dir.Dir(), first.Port());
+  second.Start();
+  EXPECT_FALSE(second.WaitUntilListening(2000));
+  second.StopServer();
+  second.WaitFor();
+  EXPECT_EQ(first.Get("/").status, 200);
+}
+
+}  // namespace
+}  // namespace orvela

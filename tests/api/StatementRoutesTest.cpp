@@ -1,0 +1,246 @@
+// M-Pesa statement template, import and suspense resolution through the real server.
+#include <gtest/gtest.h>
+
+#include "support/LedgerAccess.h"
+#include "support/TestServer.h"
+
+namespace orvela {
+namespace {
+
+using nlohmann::json;
+using test::QueryCount;
+using test::QueryNumber;
+using test::QueryText;
+using test::TestServer;
+
+json Refused(const std::string& error) { return json{{"ok", false}, {"error", error}}; }
+json Counts(int matched, int suspense, int dupes) {
+  return json{{"ok", true}, {"matched", matched}, {"suspense", suspense}, {"dupes", dupes}};
+}
+
+json Reconcile(TestServer& srv, const std::string& csv) {
+  return srv.Post("/api/reconcile-csv", json{{"csvText", csv}}).Json();
+}
+
+// Jane: member 1, MBR-0001, phone 254712345678, pledge of 10,000 to the active campaign.
+// Paul: member 2, MBR-0002, phone 254722000111.
+void Seed(TestServer& srv) {
+  srv.Post("/api/member", json{{"name", "Jane Wanjiru"}, {"phone", "0712345678"}, {"districtID", 0}});
+  srv.Post("/api/member", json{{"name", "Paul Otieno"}, {"phone", "0722000111"}, {"districtID", 0}});
+  srv.Post("/api/campaign", json{{"title", "Roof"}, {"targetKES", 500000}});
+  srv.Post("/api/pledge", json{{"memberID", 1}, {"amount", 10000}});
+}
+
+TEST(StatementRoutes, TemplateIsTheHeaderAloneAndImportsAsNothing) {
+  TestServer srv;
+  auto reply = srv.Get("/api/csv-template");
+  ASSERT_EQ(reply.status, 200);
+  const std::string path = srv.Dir().Dir() + "exports/mpesa_statement_template.csv";
+  EXPECT_EQ(reply.Json(), (json{{"ok", true}, {"csvPath", path}}));
+  const std::string text = test::ReadFile(path);
+  EXPECT_EQ(text, "TxRef,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n");
+  EXPECT_EQ(Reconcile(srv, text), Counts(0, 0, 0));
+  EXPECT_EQ(Reconcile(srv, ""), Counts(0, 0, 0));
+  EXPECT_EQ(test::ReadFile(srv.Dir().Dir() + "exports/uploaded_statement.csv"), "");
+}
+
+TEST(StatementRoutes, UploadedTextIsSavedWithCrLfLines) {
+  TestServer srv;
+  Reconcile(srv, "a,b\nc,d\re,f\r\ng");
+  EXPECT_EQ(test::ReadFile(srv.Dir().Dir() + "exports/uploaded_statement.csv"), "a,b\r\nc,d\r\ne,f\r\ng\r\n");
+}
+
+TEST(StatementRoutes, SameStatementTwiceCountsEverythingAsDuplicates) {
+  TestServer srv;
+  Seed(srv);
+  const std::string csv =
+      "TxRef,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n"
+      "QA1,2026-03-01 09:00,0712 345 678,JANE WANJIRU,tithe,1000\r\n"
+      "QA2,2026-03-01 09:05,0799000999,UNKNOWN SENDER,Sunday,250.50\r\n";
+  EXPECT_EQ(Reconcile(srv, csv), Counts(1, 1, 0));
+  EXPECT_EQ(Reconcile(srv, csv), Counts(0, 0, 2));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 1);
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM mpesa_suspense;"), 1);
+  EXPECT_EQ(QueryText(srv, "SELECT giver_name || '|' || payment_mode || '|' || tithe_kes || '|' || notes FROM receipts;"),
+            "Jane Wanjiru|M-Pesa|1000.0|Matched from M-Pesa statement (tithe)");
+  EXPECT_EQ(QueryText(srv, "SELECT tx_ref || '|' || sender_phone || '|' || sender_label || '|' || account_hint || '|' "
+                           "|| amount_kes || '|' || tx_time || '|' || status || '|' || matched_receipt_no "
+                           "FROM mpesa_suspense;"),
+            "QA2|254799000999|UNKNOWN SENDER|Sunday|250.5|2026-03-01 09:05|OPEN|");
+}
+
+TEST(StatementRoutes, LowerCaseCodeMatchesAReceiptStoredInCapitals) {
+  TestServer srv;
+  Seed(srv);
+  srv.Post("/api/receipt", json{{"memberID", 1}, {"txRef", "QLC77"}, {"tithe", 100}});
+  EXPECT_EQ(Reconcile(srv, "qlc77,t,0700000001,X,,100\n"), Counts(0, 0, 1));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM mpesa_suspense;"), 0);
+}
+
+TEST(StatementRoutes, MemberCodeInAccountRefMatchesWithoutAKnownPhone) {
+  TestServer srv;
+  Seed(srv);
+  EXPECT_EQ(Reconcile(srv, "QMC1,t,0733999888,SOMEONE,mbr-0002,500\n"), Counts(1, 0, 0));
+  EXPECT_EQ(QueryText(srv, "SELECT member_id || '|' || offering_kes FROM receipts;"), "2|500.0");
+}
+
+TEST(StatementRoutes, AccountRefKeywordsChooseTheFundByPrecedence) {
+  TestServer srv;
+  Seed(srv);
+  struct Case {
+    const char* code;
+    const char* accountRef;
+    const char* column;
+  } cases[] = {
+      {"K1", "TITHE AND BUILDING", "tithe_kes"}, {"K2", "DORCAS THANKS", "welfare_kes"},
+      {"K3", "SUNDAY", "offering_kes"},          {"K4", "", "offering_kes"},
+      {"K5", "devt", "harambee_kes"},            {"K6", "Shukrani", "thanksgiving_kes"},
+      {"K7", "zaka", "tithe_kes"},               {"K8", "Caritas", "welfare_kes"},
+  };
+  std::string csv;
+  for (const Case& c : cases) csv += std::string(c.code) + ",t,0722000111,PAUL," + c.accountRef + ",40\n";
+  EXPECT_EQ(Reconcile(srv, csv), Counts(8, 0, 0));
+  for (const Case& c : cases) {
+    EXPECT_EQ(QueryNumber(srv, std::string("SELECT ") + c.column + " FROM receipts WHERE tx_ref = :r;",
+                          {{":r", std::string(c.code)}}),
+              40)
+        << c.accountRef;
+    EXPECT_EQ(QueryNumber(srv, "SELECT total_kes FROM receipts WHERE tx_ref = :r;", {{":r", std::string(c.code)}}), 40);
+  }
+}
+
+TEST(StatementRoutes, LinesThatAreNotPaymentsAreSkippedWithoutCounting) {
+  TestServer srv;
+  Seed(srv);
+  const std::string csv =
+      "Q1,t,0712345678,JANE,tithe,\"1,500.00\"\r\n"  // grouped amount: not a number
+      "Q2,t,0712345678,JANE,tithe,0\r\n"
+      "Q3,t,0712345678,JANE,tithe,-20\r\n"
+      "Q4,t,0712345678,JANE,tithe,KES 20\r\n"
+      ",t,0712345678,JANE,tithe,20\r\n"             // no code
+      "Q5,t,0712345678,JANE,tithe\r\n"              // five fields
+      "   \r\n"
+      "txref,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n";
+  EXPECT_EQ(Reconcile(srv, csv), Counts(0, 0, 0));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM mpesa_suspense;"), 0);
+}
+
+TEST(StatementRoutes, QuotedFieldsAndMixedLineEndsAndHeadersAnywhere) {
+  TestServer srv;
+  Seed(srv);
+  const std::string csv =
+      "Q1,\"2026-03-01, 09:00\",0799111222,\"Kamau, \"\"JK\"\" John\", \" Hall \",\"75\"\r"
+      "TxRef,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\n"
+      "Q2,t,0799111333,Wambui,,12.5,extra,fields\r\n"
+      "Q3,t,0799111444,Trailing,Roof,3,\n";
+  EXPECT_EQ(Reconcile(srv, csv), Counts(0, 3, 0));
+  EXPECT_EQ(QueryText(srv, "SELECT tx_time || '|' || sender_label || '|' || account_hint || '|' || amount_kes "
+                           "FROM mpesa_suspense WHERE tx_ref = 'Q1';"),
+            "2026-03-01, 09:00|Kamau, \"JK\" John|Hall|75.0");
+  EXPECT_EQ(QueryNumber(srv, "SELECT amount_kes FROM mpesa_suspense WHERE tx_ref = 'Q2';"), 12.5);
+  EXPECT_EQ(QueryNumber(srv, "SELECT amount_kes FROM mpesa_suspense WHERE tx_ref = 'Q3';"), 3);
+}
+
+TEST(StatementRoutes, CodeAlreadyParkedCountsAsDuplicate) {
+  TestServer srv;
+  Seed(srv);
+  EXPECT_EQ(Reconcile(srv, "QP1,t,0799000999,X,,100\n"), Counts(0, 1, 0));
+  // Same code, now from a known phone: still a duplicate, not a receipt.
+  EXPECT_EQ(Reconcile(srv, "qp1,t,0712345678,JANE,tithe,100\n"), Counts(0, 0, 1));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
+}
+
+TEST(StatementRoutes, DevelopmentKeywordRaisesPledgeAndQueuesSms) {
+  TestServer srv;
+  Seed(srv);
+  EXPECT_EQ(Reconcile(srv, "QD1,t,254712345678,JANE,Building fund,2500\n"), Counts(1, 0, 0));
+  EXPECT_EQ(QueryNumber(srv, "SELECT paid_kes FROM pledges WHERE member_id = 1;"), 2500);
+  EXPECT_EQ(QueryText(srv, "SELECT recipient_phone FROM sms_outbox;"), "254712345678");
+  EXPECT_NE(QueryText(srv, "SELECT message_body FROM sms_outbox;").find("Building / Harambee 2500."), std::string::npos);
+  EXPECT_EQ(QueryText(srv, "SELECT campaign_id FROM receipts;"), "1");
+}
+
+TEST(StatementRoutes, ResolveIntoSlotNineIsTitheAndSecondResolveIsRefused) {
+  TestServer srv;
+  Seed(srv);
+  Reconcile(srv, "QS1,t,0799000999,STRANGER,roof appeal,800\n");
+  auto reply = srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}, {"fundSlot", 9}});
+  json body = reply.Json();
+  ASSERT_EQ(body["ok"], true) << reply.body;
+  EXPECT_EQ(body["giverName"], "Paul Otieno");
+  std::string no = body["receiptNo"];
+  EXPECT_EQ(QueryText(srv, "SELECT tithe_kes || '|' || total_kes || '|' || tx_ref || '|' || notes FROM receipts;"),
+            "800.0|800.0|QS1|Matched payment (roof appeal)");
+  EXPECT_EQ(QueryText(srv, "SELECT status || '|' || matched_receipt_no FROM mpesa_suspense;"), "MATCHED|" + no);
+
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json(),
+            Refused("Please select an unmatched payment row first."));
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 42}}).Json(),
+            Refused("Please select an unmatched payment row first."));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 1);
+  // Resolved and parked: a re-import counts it as a duplicate.
+  EXPECT_EQ(Reconcile(srv, "QS1,t,0799000999,STRANGER,roof appeal,800\n"), Counts(0, 0, 1));
+}
+
+TEST(StatementRoutes, ResolveSlotsAndMemberDefaults) {
+  TestServer srv;
+  Seed(srv);
+  std::string csv;
+  for (int i = 1; i <= 5; ++i) csv += "R" + std::to_string(i) + ",t,0799000999,X,,10\n";
+  ASSERT_EQ(Reconcile(srv, csv), Counts(0, 5, 0));
+  const char* columns[] = {"tithe_kes", "offering_kes", "harambee_kes", "welfare_kes", "thanksgiving_kes"};
+  for (int slot = 1; slot <= 5; ++slot) {
+    // memberID left out reads as member 1.
+    auto body = srv.Post("/api/resolve-suspense", json{{"suspenseID", slot}, {"fundSlot", slot}}).Json();
+    ASSERT_EQ(body["ok"], true) << body;
+    EXPECT_EQ(QueryNumber(srv, std::string("SELECT ") + columns[slot - 1] + " FROM receipts WHERE tx_ref = :r;",
+                          {{":r", "R" + std::to_string(slot)}}),
+              10);
+    EXPECT_EQ(body["giverName"], "Jane Wanjiru");
+  }
+  EXPECT_EQ(QueryNumber(srv, "SELECT paid_kes FROM pledges WHERE member_id = 1;"), 10);
+}
+
+TEST(StatementRoutes, ResolveRefusalsLeaveTheRowOpen) {
+  TestServer srv;
+  Seed(srv);
+  Reconcile(srv, "QF1,t,0799000999,X,,10\n");
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 77}}).Json(),
+            Refused("Selected member could not be found."));
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 0}}).Json(),
+            Refused("Please choose a registered member or type the Visitor's name."));
+  // A receipt that fails in its write leaves the row open too.
+  test::RawSql(srv, "CREATE TRIGGER no_receipts BEFORE INSERT ON receipts BEGIN SELECT RAISE(ABORT, 'locked'); END;");
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json(), Refused("locked"));
+  test::RawSql(srv, "DROP TRIGGER no_receipts;");
+  EXPECT_EQ(QueryText(srv, "SELECT status FROM mpesa_suspense;"), "OPEN");
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
+}
+
+TEST(StatementRoutes, StatusChangeThatFailsTakesTheReceiptBackToo) {
+  TestServer srv;
+  Seed(srv);
+  Reconcile(srv, "QF2,t,0799000999,X,,10\n");
+  test::RawSql(srv, "CREATE TRIGGER frozen BEFORE UPDATE ON mpesa_suspense BEGIN SELECT RAISE(ABORT, 'frozen'); END;");
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json(), Refused("frozen"));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM sms_outbox;"), 0);
+  test::RawSql(srv, "DROP TRIGGER frozen;");
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json()["ok"], true);
+  EXPECT_EQ(QueryText(srv, "SELECT status FROM mpesa_suspense;"), "MATCHED");
+}
+
+TEST(StatementRoutes, StoreReportsAMissingStatementFile) {
+  TestServer srv;
+  int matched = 1, suspense = 1, dupes = 1;
+  std::string error;
+  std::lock_guard<std::mutex> lock(srv.Thread().ApiLock());
+  const std::string path = srv.Dir().Dir() + "exports/none.csv";
+  EXPECT_FALSE(srv.Store().ImportStatement(path, matched, suspense, dupes, error));
+  EXPECT_EQ(error, "Statement file not found: " + path);
+  EXPECT_EQ(matched + suspense + dupes, 0);
+}
+
+}  // namespace
+}  // namespace orvela

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "backup/DatabaseSnapshot.h"
+#include "backup/SafeFiles.h"
+#include "ledger/OrvelaDB.h"
+#include "ledger/Sqlite.h"
+#include "support/TempDir.h"
+
+namespace orvela::backup {
+namespace {
+
+namespace fs = std::filesystem;
+
+int64_t Scalar(sqlite3* db, const std::string& sql) {
+  sql::Statement st(db, sql);
+  return st.Step() ? st.Int(0) : -1;
+}
+
+int64_t StoreScalar(TOrvelaDB& store, const std::string& sql) { return store.OpenQuery(sql)->Int("n"); }
+
+// A receipt and its thank-you message, written together as the ledger does.
+void AddReceipt(TOrvelaDB& store, const std::string& giver) {
+  std::string error;
+  bool ok = store.WriteOperation(
+      [&] {
+        auto next = store.OpenQuery("SELECT COALESCE(MAX(id), 0) + 1 AS n FROM receipts;")->Int("n");
+        store.Execute(
+            "INSERT INTO receipts (receipt_no, giver_name, payment_mode, total_kes, offering_kes, created_at) "
+            "VALUES (:rno, :g, 'Cash', 100, 100, '2025-01-05 10:00:00');",
+            {{":rno", "RCT-" + std::to_string(next)}, {":g", giver}});
+        store.Execute(
+            "INSERT INTO sms_outbox (recipient_phone, message_body, category, created_at) "
+            "VALUES ('254700000001', :m, 'RECEIPT', '2025-01-05 10:00:00');",
+            {{":m", "Thanks " + giver}});
+      },
+      error);
+  ASSERT_TRUE(ok) << error;
+}
+
+std::string SnapshotOf(TOrvelaDB& store, const std::string& work) {
+  auto bytes = SnapshotDatabase(store.Path(), work);
+  EXPECT_TRUE(bytes.has_value());
+  return bytes.value_or("");
+}
+
+TEST(DatabaseSnapshot, MissingDatabaseGivesNothing) {
+  test::TempDir dir;
+  EXPECT_FALSE(SnapshotDatabase(dir.Dir() + "none.sqlite3", dir.Dir() + "work").has_value());
+}
+
+TEST(DatabaseSnapshot, CopyIsConsistentWhileReceiptsAreRecorded) {
+  test::TempDir dir;
+  TOrvelaDB store(dir.Dir() + "data/orvela_vinto.sqlite3");
+  std::atomic<bool> stop{false};
+  std::atomic<int> written{0};
+  std::thread writer([&] {
+    while (!stop) {
+      AddReceipt(store, "Giver " + std::to_string(written.load()));
+      ++written;
+    }
+  });
+  int checked = 0;
+  for (int round = 0; round < 15 || written < 30; ++round) {
+    std::string image = SnapshotOf(store, dir.Dir() + "updates");
+    fs::path copy = dir.Path() / ("copy" + std::to_string(round) + ".sqlite3");
+    test::WriteFile(copy, image);
+    sql::Connection db(copy.string());
+    sql::Statement integrity(db.Handle(), "PRAGMA integrity_check;");
+    ASSERT_TRUE(integrity.Step());
+    EXPECT_EQ(integrity.Text(0), "ok");
+    // Each receipt was committed with its message: a torn copy would show different counts.
+    int64_t receipts = Scalar(db.Handle(), "SELECT COUNT(*) FROM receipts;");
+    EXPECT_EQ(receipts, Scalar(db.Handle(), "SELECT COUNT(*) FROM sms_outbox;"));
+    EXPECT_EQ(receipts, Scalar(db.Handle(), "SELECT COALESCE(MAX(id), 0) FROM receipts;"));
+    ++checked;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GE(checked, 15);
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "updates")) << "snapshot work files are removed";
+}
+
+class RestoreDatabaseTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::string work = dir.Dir() + "updates";
+  std::string livePath = dir.Dir() + "data/orvela_vinto.sqlite3";
+
+  // A database from another installation with the given number of receipts.
+  std::string OtherInstallationImage(int receipts) {
+    test::TempDir other;
+    TOrvelaDB store(other.Dir() + "data/orvela_vinto.sqlite3");
+    for (int i = 0; i < receipts; ++i) AddReceipt(store, "Elsewhere " + std::to_string(i));
+    return SnapshotOf(store, other.Dir() + "updates");
+  }
+};
+
+TEST_F(RestoreDatabaseTest, MergesIntoTheOpenStoreAndNumberingContinues) {
+  std::string image = OtherInstallationImage(3);
+  TOrvelaDB store(livePath);
+  for (int i = 0; i < 5; ++i) AddReceipt(store, "Here " + std::to_string(i));
+  ASSERT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts;"), 5);
+
+  RestoreDbResult restored = RestoreDatabase(livePath, work, image);
+  ASSERT_TRUE(restored.ok) << restored.error;
+
+  // The store's next read sees the merged content; the next receipt continues the numbering.
+  EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts;"), 3);
+  EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts WHERE giver_name LIKE 'Elsewhere%';"), 3);
+  EXPECT_EQ(StoreScalar(store, "SELECT COALESCE(MAX(id), 0) + 1 AS n FROM receipts;"), 4);
+  AddReceipt(store, "After restore");
+  auto q = store.OpenQuery("SELECT id AS n, receipt_no FROM receipts WHERE giver_name = 'After restore';");
+  EXPECT_EQ(q->Int("n"), 4);
+  EXPECT_EQ(q->Text("receipt_no"), "RCT-4");
+  q.reset();
+
+  // The safety copy holds the content from before the restore.
+  sql::Connection safety(livePath + ".pre_restore.bak");
+  EXPECT_EQ(Scalar(safety.Handle(), "SELECT COUNT(*) FROM receipts WHERE giver_name LIKE 'Here%';"), 5);
+  for (const auto& entry : fs::directory_iterator(work)) ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+TEST_F(RestoreDatabaseTest, FailedMergeReportsSqliteTextAndLeavesLiveDataAlone) {
+  TOrvelaDB store(livePath);
+  AddReceipt(store, "Kept");
+  std::string imagePath = dir.Dir() + "odd.sqlite3";
+  {
+    sql::Connection odd(imagePath);
+    odd.Exec("CREATE TABLE receipts(id INTEGER PRIMARY KEY, only_column TEXT); INSERT INTO receipts VALUES (9, 'x');");
+  }
+  auto image = ReadFileBytes(imagePath);
+  ASSERT_TRUE(image.has_value());
+  auto liveBefore = fs::file_size(livePath);
+
+  RestoreDbResult restored = RestoreDatabase(livePath, work, *image);
+  EXPECT_FALSE(restored.ok);
+  EXPECT_NE(restored.error.find("columns"), std::string::npos) << restored.error;
+  EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts WHERE giver_name = 'Kept';"), 1);
+  EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM sms_outbox;"), 1);
+  EXPECT_EQ(fs::file_size(livePath), liveBefore);
+  EXPECT_TRUE(fs::exists(livePath + ".pre_restore.bak"));
+  AddReceipt(store, "Still writable");
+  EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts;"), 2);
+}
+
+TEST_F(RestoreDatabaseTest, ImageSizeAndHeaderChecks) {
+  TOrvelaDB store(livePath);
+  std::string header("SQLite format 3\0", 16);
+  struct Case {
+    std::string image;
+    std::string message;
+  };
+  const Case cases[] = {
+      {header + std::string(83, 'x'), "Backup copy appears incomplete."},  // 99 bytes
+      {"", "Backup copy appears incomplete."},
+      {std::string(200, 'x'), "Backup copy could not be opened."},
+  };
+  for (const Case& c : cases) {
+    RestoreDbResult restored = RestoreDatabase(livePath, work, c.image);
+    EXPECT_FALSE(restored.ok);
+    EXPECT_EQ(restored.error, c.message) << c.image.size();
+  }
+  // 100 bytes pass the size check; SQLite itself then refuses the image.
+  RestoreDbResult hundred = RestoreDatabase(livePath, work, header + std::string(84, 'x'));
+  EXPECT_FALSE(hundred.ok);
+  EXPECT_NE(hundred.error, "Backup copy appears incomplete.");
+  EXPECT_FALSE(hundred.error.empty());
+  EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
+}
+
+TEST_F(RestoreDatabaseTest, QuotedTableNameAndApostropheInWorkFolder) {
+  std::string odd = "we\"ird";
+  EXPECT_EQ(MergeScript({odd}, false),
+            "PRAGMA foreign_keys=OFF; BEGIN IMMEDIATE; DELETE FROM main.\"we\"\"ird\"; INSERT INTO main.\"we\"\"ird\" "
+            "SELECT * FROM bkp_src.\"we\"\"ird\"; COMMIT; PRAGMA foreign_keys=ON;");
+  std::string live = dir.Dir() + "plain.db";
+  std::string source = dir.Dir() + "source.db";
+  for (const std::string& path : {live, source}) {
+    sql::Connection db(path);
+    db.Exec("CREATE TABLE \"we\"\"ird\"(v TEXT);");
+  }
+  {
+    sql::Connection db(source);
+    db.Exec("INSERT INTO \"we\"\"ird\" VALUES ('from backup');");
+  }
+  RestoreDbResult restored = RestoreDatabase(live, dir.Dir() + "O'Brien's work", *ReadFileBytes(source));
+  ASSERT_TRUE(restored.ok) << restored.error;
+  sql::Connection db(live);
+  sql::Statement st(db.Handle(), "SELECT v FROM \"we\"\"ird\";");
+  ASSERT_TRUE(st.Step());
+  EXPECT_EQ(st.Text(0), "from backup");
+}
+
+TEST_F(RestoreDatabaseTest, MissingDatabaseIsWrittenInPlace) {
+  std::string image = OtherInstallationImage(2);
+  std::string target = dir.Dir() + "fresh/orvela_vinto.sqlite3";
+  RestoreDbResult restored = RestoreDatabase(target, work, image);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  sql::Connection db(target);
+  EXPECT_EQ(Scalar(db.Handle(), "SELECT COUNT(*) FROM receipts;"), 2);
+}
+
+TEST(SafeFiles, WriteReplacesWholeAndCreatesFolders) {
+  test::TempDir dir;
+  std::string path = dir.Dir() + "a/b/c/file.json";
+  ASSERT_TRUE(WriteFileSafely(path, "first").ok);
+  WriteResult second = WriteFileSafely(path, "second, longer");
+  ASSERT_TRUE(second.ok) << second.error;
+  EXPECT_EQ(ReadFileBytes(path).value_or(""), "second, longer");
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "a/b/c")) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "no temporary file is left beside the target";
+  EXPECT_FALSE(ReadFileBytes(dir.Dir() + "missing").has_value());
+}
+
+TEST(SafeFiles, FolderThatCannotBeCreatedIsReported) {
+  test::TempDir dir;
+  test::WriteFile(dir.Path() / "blocker", "a file where a folder should be");
+  WriteResult result = WriteFileSafely(dir.Dir() + "blocker/sub/file.json", "x");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "Could not create directory: " + dir.Dir() + "blocker/sub");
+}
+
+}  // namespace
+}  // namespace orvela::backup

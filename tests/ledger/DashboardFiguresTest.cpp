@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "ledger/OrvelaDB.h"
+#include "support/LedgerSeed.h"
+#include "support/TempDir.h"
+
+namespace orvela {
+namespace {
+
+class DashboardFiguresTest : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+  TOrvelaDB db_{dir_.Dir() + "data/orvela_vinto.sqlite3"};
+  test::LedgerSeed seed_{db_};
+};
+
+TEST_F(DashboardFiguresTest, EmptyLedgerGivesEveryFigureZero) {
+  DashboardFigures f = db_.LoadDashboardFigures();
+  EXPECT_EQ(f.total, 0);
+  EXPECT_EQ(f.tithe + f.offering + f.harambee + f.welfare + f.thanksgiving, 0);
+  EXPECT_EQ(f.mpesa + f.cash + f.bankOther, 0);
+  EXPECT_EQ(f.projectTarget, 0);
+  EXPECT_EQ(f.raised, 0);
+  EXPECT_EQ(f.memberCount, 0);
+  EXPECT_EQ(f.receiptCount, 0);
+  EXPECT_EQ(f.openSuspense, 0);
+  EXPECT_EQ(f.queuedSms, 0);
+  EXPECT_EQ(f.lastAttendance, 0);
+  EXPECT_EQ(f.openFollowups, 0);
+  EXPECT_EQ(f.welfarePaid, 0);
+}
+
+TEST_F(DashboardFiguresTest, FundTotalsAndModeSplitWhereOnlyExactModeTextsAreMpesaOrCash) {
+  seed_.Receipt("M-Pesa", {100, 0, 0, 0, 0}, "QA1");
+  seed_.Receipt("Cash Envelope", {0, 50, 0, 0, 0});
+  seed_.Receipt("Bank Transfer", {0, 0, 25, 5, 0});
+  seed_.Receipt("m-pesa", {0, 0, 0, 0, 20});
+  DashboardFigures f = db_.LoadDashboardFigures();
+  EXPECT_EQ(f.receiptCount, 4);
+  EXPECT_DOUBLE_EQ(f.total, 200);
+  EXPECT_DOUBLE_EQ(f.tithe, 100);
+  EXPECT_DOUBLE_EQ(f.offering, 50);
+  EXPECT_DOUBLE_EQ(f.harambee, 25);
+  EXPECT_DOUBLE_EQ(f.welfare, 5);
+  EXPECT_DOUBLE_EQ(f.thanksgiving, 20);
+  EXPECT_DOUBLE_EQ(f.mpesa, 100);
+  EXPECT_DOUBLE_EQ(f.cash, 50);
+  EXPECT_DOUBLE_EQ(f.bankOther, 50);  // the transfer and the lower-case "m-pesa"
+}
+
+TEST_F(DashboardFiguresTest, TargetAndRaisedComeFromTheActiveCampaignOnly) {
+  int64_t g = seed_.Group("Zone A");
+  int64_t m1 = seed_.Member("Ann", g);
+  int64_t m2 = seed_.Member("Ben", g);
+  int64_t old = seed_.Campaign("Old roof", 10000, false);
+  seed_.Pledge(old, m1, 5000, 4000);
+  EXPECT_EQ(db_.LoadDashboardFigures().projectTarget, 0);
+  EXPECT_EQ(db_.LoadDashboardFigures().raised, 0);
+
+  int64_t now = seed_.Campaign("Sanctuary", 250000);
+  seed_.Pledge(now, m1, 20000, 1500);
+  seed_.Pledge(now, m2, 10000, 2500.5);
+  DashboardFigures f = db_.LoadDashboardFigures();
+  EXPECT_DOUBLE_EQ(f.projectTarget, 250000);
+  EXPECT_DOUBLE_EQ(f.raised, 4000.5);
+  EXPECT_EQ(f.memberCount, 2);
+}
+
+TEST_F(DashboardFiguresTest, CountsOfOpenSuspenseQueuedSmsAndWelfarePaid) {
+  seed_.Suspense("QS1", 100);
+  seed_.Suspense("QS2", 100, "MATCHED");
+  seed_.Suspense("QS3", 100);
+  seed_.Sms("254711000111", "Thanks", "QUEUED");
+  seed_.Sms("254711000111", "Thanks", "SENT");
+  seed_.Welfare("2026-03-01", "Mary", 1500);
+  seed_.Welfare("2026-03-02", "John", 250.25);
+  DashboardFigures f = db_.LoadDashboardFigures();
+  EXPECT_EQ(f.openSuspense, 2);
+  EXPECT_EQ(f.queuedSms, 1);
+  EXPECT_DOUBLE_EQ(f.welfarePaid, 1750.25);
+}
+
+TEST_F(DashboardFiguresTest, LastAttendanceIsTheLatestServiceDateWithTheNewestRowBreakingTies) {
+  seed_.Attendance("2026-03-08", 40);
+  seed_.Attendance("2026-03-15", 70, 0, "", "Completed");
+  seed_.Attendance("2026-03-15", 55, 2, "", "Completed");  // same date, newer row: 57
+  seed_.Attendance("2026-03-01", 90);
+  EXPECT_EQ(db_.LoadDashboardFigures().lastAttendance, 57);
+}
+
+TEST_F(DashboardFiguresTest, OpenFollowUpsCountVisitorRowsWhoseStatusIsNotAFinishedWord) {
+  struct Row {
+    int64_t visitors;
+    const char* visitor;
+    const char* status;
+    bool open;
+  };
+  const Row rows[] = {
+      {2, "", "Open", true},
+      {0, "Jane Wanjiku", "Called once", true},  // a named visitor counts even with a count of 0
+      {1, "", " joined fellowship ", false},
+      {1, "", "completed", false},
+      {3, "", "Done", false},
+      {1, "", "CLOSED", false},
+      {1, "", "Joined", false},
+      {1, "", "No Visitors", false},
+      {0, "", "Open", false},  // no visitor at all
+  };
+  int expected = 0;
+  for (const Row& r : rows) {
+    seed_.Attendance("2026-03-01", 10, r.visitors, r.visitor, r.status);
+    expected += r.open ? 1 : 0;
+  }
+  EXPECT_EQ(expected, 2);
+  EXPECT_EQ(db_.LoadDashboardFigures().openFollowups, expected);
+}
+
+TEST_F(DashboardFiguresTest, DispatchMarksQueuedMessagesSentAndReturnsHowManyWereQueued) {
+  EXPECT_EQ(db_.DispatchQueuedSms(), 0);
+  seed_.Sms("254711000111", "A", "QUEUED");
+  seed_.Sms("254711000222", "B", "SENT");
+  seed_.Sms("254711000333", "C", "QUEUED");
+  EXPECT_EQ(db_.DispatchQueuedSms(), 2);
+  EXPECT_EQ(db_.LoadDashboardFigures().queuedSms, 0);
+  auto q = db_.OpenQuery("SELECT COUNT(*) AS n FROM sms_outbox WHERE status = 'SENT';");
+  EXPECT_EQ(q->Int("n"), 3);
+  q.reset();
+  EXPECT_EQ(db_.DispatchQueuedSms(), 0);
+}
+
+}  // namespace
+}  // namespace orvela

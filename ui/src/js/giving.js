@@ -1,0 +1,117 @@
+"use strict";
+// Recording a gift as an official receipt, and finding or reprinting earlier receipts.
+
+let givePicker, giveDoc, receiptDoc;
+
+function setupGiving() {
+  const form = $("#form-receipt");
+  givePicker = new MemberPicker($("#picker-give"));
+  giveDoc = new ReceiptView($("#give-doc"));
+  receiptDoc = new ReceiptView($("#receipt-doc"));
+
+  for (const radio of $$("input[name=giverType]", form)) radio.addEventListener("change", showGiverFields);
+  $("#paymentMode").addEventListener("change", showCodeLabel);
+  $("#txRef").addEventListener("input", (e) => {
+    const field = e.target, at = field.selectionStart;
+    field.value = field.value.toUpperCase();
+    field.setSelectionRange(at, at);
+  });
+  onSubmit(form, recordReceipt);
+
+  const find = $("#form-find-receipt");
+  onSubmit(find, async () => {
+    const receiptNo = textValue(find, "receiptNo");
+    const reply = await apiCall("/api/receipt-view", {receiptNo});
+    showStoredReceipt(receiptNo, reply);
+    return "";
+  });
+}
+
+function giverType() { return $("input[name=giverType]:checked", $("#form-receipt")).value; }
+
+function showGiverFields() {
+  const type = giverType();
+  for (const node of $$("[data-when-giver]")) node.hidden = node.dataset.whenGiver !== type;
+}
+
+function showCodeLabel() {
+  const mpesa = $("#paymentMode").value === "M-Pesa";
+  $("#txRef-label").textContent = mpesa ? "M-Pesa confirmation code" : "Reference (optional)";
+  $("#txRef-hint").hidden = !mpesa;
+}
+
+async function recordReceipt() {
+  const form = $("#form-receipt");
+  const body = {
+    paymentMode: $("#paymentMode").value,
+    txRef: textValue(form, "txRef"),
+    notes: textValue(form, "notes"),
+  };
+  if (giverType() === "member") {
+    body.memberID = givePicker.value;
+    if (!body.memberID) throw new ApiError("Please choose the member from the list (type a name, member code or phone), or choose A visitor.");
+  } else {
+    body.memberID = 0;
+    body.visitorName = textValue(form, "visitorName");
+  }
+  for (const fund of ["tithe", "offering", "harambee", "welfare", "thanksgiving"]) {
+    const amount = numberValue(form, fund);
+    if (amount !== undefined) body[fund] = amount;
+  }
+  const reply = await apiCall("/api/receipt", body);
+  giveDoc.show({receiptNo: reply.receiptNo, officialHTML: reply.officialHTML, thermal80mm: reply.thermal80mm,
+    caption: el("span", {}, el("strong", {}, reply.receiptNo), " · ", reply.totalFormatted)});
+  // On a phone the receipt sits below the form: bring it into sight.
+  $("#give-doc").scrollIntoView({block: "nearest", behavior: "smooth"});
+  resetFields(form, ["txRef", "notes", "visitorName", "tithe", "offering", "harambee", "welfare", "thanksgiving"]);
+  givePicker.clear();
+  return "Receipt " + reply.receiptNo + " recorded: " + reply.totalFormatted + ".";
+}
+
+function showStoredReceipt(receiptNo, reply) {
+  $("#receipt-view-title").textContent = "Receipt " + receiptNo;
+  receiptDoc.show({receiptNo, officialHTML: reply.officialHTML, thermal80mm: reply.thermal80mm,
+    caption: el("span", {}, el("strong", {}, receiptNo))});
+}
+
+// Opens a receipt on the Receipts screen (from any list that names one).
+async function openReceipt(receiptNo) {
+  location.hash = "#receipts";
+  const find = $("#form-find-receipt");
+  find.elements.namedItem("receiptNo").value = receiptNo;
+  await runFormAction(find, async () => {
+    const reply = await apiCall("/api/receipt-view", {receiptNo});
+    showStoredReceipt(receiptNo, reply);
+    return "";
+  });
+}
+
+// Shows a receipt made elsewhere (a matched M-Pesa payment) on the Receipts screen.
+function showMadeReceipt(reply) {
+  showStoredReceipt(reply.receiptNo, reply);
+  location.hash = "#receipts";
+}
+
+function renderReceipts(state) {
+  setPickerMembers(state.members || []);
+  const s = state.settings || {};
+  const rows = state.receipts || [];
+  replaceContent($("#receipts-table"), dataTable([
+    {head: "Receipt", cell: (r) => el("strong", {}, r.receiptNo)},
+    {head: "Date", cell: (r) => r.createdAt},
+    {head: "From", cell: (r) => r.giverName},
+    {head: "Paid by", cell: (r) => [r.paymentMode, r.txRef ? el("div", {class: "mono small"}, r.txRef) : null]},
+    {head: s.fund1Label || "Fund 1", num: true, cell: (r) => amountText(r.titheKES)},
+    {head: s.fund2Label || "Fund 2", num: true, cell: (r) => amountText(r.offeringKES)},
+    {head: s.fund3Label || "Fund 3", num: true, cell: (r) => amountText(r.harambeeKES)},
+    {head: "Total (KES)", num: true, cell: (r) => el("strong", {}, amountText(r.totalKES))},
+    {head: "", cls: "cell-action", cell: (r) => el("button", {type: "button", class: "btn btn-small",
+      "aria-label": "Show and reprint receipt " + r.receiptNo, onclick: () => openReceipt(r.receiptNo)}, icon("print"), " Reprint")},
+  ], rows, "No receipts recorded yet.", "Recent receipts"));
+  if ((!receiptDoc.receipt || receiptDoc.receipt.fromState) && state.latestReceiptHTML) {
+    $("#receipt-view-title").textContent = "Latest receipt";
+    receiptDoc.show({receiptNo: rows.length ? rows[0].receiptNo : "Receipt", officialHTML: state.latestReceiptHTML,
+      thermal80mm: state.latestThermal, caption: rows.length ? el("strong", {}, rows[0].receiptNo) : ""});
+    receiptDoc.receipt.fromState = true;
+  }
+}

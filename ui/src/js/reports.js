@@ -1,0 +1,68 @@
+"use strict";
+// Report previews, printing and export.  The financial summary in the state document is
+// shown until another report is asked for.
+
+let reportPicker, reportView;
+let reportChosen = false;
+
+function reportNeedsMember(kind) { return kind === "member" || kind === "certificate"; }
+
+function reportRequest() {
+  const kind = $("#reportKind").value;
+  const body = {kind};
+  if (reportNeedsMember(kind)) {
+    if (!reportPicker.value) throw new ApiError("Please choose the member for this report (type a name, member code or phone).");
+    body.memberID = reportPicker.value;
+  }
+  return body;
+}
+
+function reportTitle() {
+  const option = $("#reportKind").selectedOptions[0];
+  const who = reportNeedsMember($("#reportKind").value) && reportPicker.selected ? " — " + reportPicker.selected.name : "";
+  return option.textContent + who;
+}
+
+function setupReports() {
+  reportPicker = new MemberPicker($("#picker-report"));
+  reportView = new ReportView($("#report-doc"));
+  const form = $("#form-report");
+  $("#reportKind").addEventListener("change", () => {
+    $("#report-member-field").hidden = !reportNeedsMember($("#reportKind").value);
+  });
+  onSubmit(form, previewReport);
+  $("#btn-report-print").addEventListener("click", () => runFormAction(form, async () => {
+    await previewReport();
+    reportView.print();
+    return "";
+  }));
+  $("#btn-report-export").addEventListener("click", () => runFormAction(form, async () => {
+    const reply = await apiCall("/api/export-reports", reportRequest());
+    return "Saved on the office computer: " + reply.htmlPath + " and " + reply.csvPath;
+  }));
+}
+
+async function previewReport() {
+  const body = reportRequest();
+  const reply = await apiCall("/api/report-preview", body);
+  reportChosen = true;
+  const title = reportTitle();
+  $("#report-view-title").textContent = title;
+  reportView.show(reply.reportHTML, title);
+  return "";
+}
+
+function renderReports(state) {
+  const s = state.settings || {};
+  $("#report-pledges-option").textContent = (s.projectTerm || "Project") + " pledges & balances";
+  if (!reportChosen && state.defaultReportHTML) reportView.show(state.defaultReportHTML, "Financial summary");
+}
+
+// Opens a member's statement (or certificate) from another screen.
+function showMemberReport(member, kind) {
+  location.hash = "#reports";
+  $("#reportKind").value = kind;
+  $("#report-member-field").hidden = false;
+  reportPicker.pick(member);
+  runFormAction($("#form-report"), previewReport);
+}

@@ -1,0 +1,59 @@
+"use strict";
+// Service attendance with first-time visitors, and welfare payouts.
+
+function setupServices() {
+  const att = $("#form-attendance");
+  $("#attDate").value = todayText();
+  onSubmit(att, async () => {
+    const body = {};
+    for (const name of ["serviceDate", "serviceName", "firstVisitorName", "firstVisitorPhone", "invitedBy", "followupStatus", "notes"]) {
+      body[name] = textValue(att, name);
+    }
+    for (const name of ["menCount", "womenCount", "youthCount", "childrenCount", "visitorsCount"]) {
+      const n = intValue(att, name);
+      if (n !== undefined) body[name] = n;
+    }
+    await apiCall("/api/attendance", body);
+    resetFields(att, ["menCount", "womenCount", "youthCount", "childrenCount", "visitorsCount",
+      "firstVisitorName", "firstVisitorPhone", "invitedBy", "followupStatus", "notes"]);
+    return "Attendance saved for " + (body.serviceName || "the service") + " on " + (body.serviceDate || todayText()) + ".";
+  });
+
+  const wel = $("#form-welfare");
+  $("#welDate").value = todayText();
+  onSubmit(wel, async () => {
+    const body = {};
+    for (const name of ["payoutDate", "beneficiaryName", "beneficiaryPhone", "category", "approvedBy", "referenceNote"]) {
+      body[name] = textValue(wel, name);
+    }
+    const amount = numberValue(wel, "amountKES");
+    if (amount !== undefined) body.amountKES = amount;
+    await apiCall("/api/welfare", body);
+    resetFields(wel, ["beneficiaryName", "beneficiaryPhone", "amountKES", "referenceNote"]);
+    return "Payout to " + body.beneficiaryName + " saved.";
+  });
+}
+
+function renderServices(state) {
+  replaceContent($("#attendance-table"), dataTable([
+    {head: "Date", cell: (a) => a.serviceDate},
+    {head: "Service", cell: (a) => el("strong", {}, a.serviceName)},
+    {head: "Men", num: true, cell: (a) => countText(a.menCount)},
+    {head: "Women", num: true, cell: (a) => countText(a.womenCount)},
+    {head: "Youth", num: true, cell: (a) => countText(a.youthCount)},
+    {head: "Children", num: true, cell: (a) => countText(a.childrenCount)},
+    {head: "Visitors", num: true, cell: (a) => countText(a.visitorsCount)},
+    {head: "Total", num: true, cell: (a) => el("strong", {}, countText(a.totalCount))},
+    {head: "First visitor", cell: (a) => a.firstVisitorName ? [a.firstVisitorName, a.firstVisitorPhone ? el("div", {class: "small"}, "+" + a.firstVisitorPhone) : null,
+      a.invitedBy ? el("div", {class: "small"}, "invited by " + a.invitedBy) : null] : "—"},
+    {head: "Follow-up", cell: (a) => a.followupStatus},
+  ], state.attendance || [], "No services recorded yet.", "Services"));
+  replaceContent($("#welfare-table"), dataTable([
+    {head: "Date", cell: (w) => w.payoutDate},
+    {head: "Beneficiary", cell: (w) => [el("strong", {}, w.beneficiaryName), w.beneficiaryPhone ? el("div", {class: "small"}, "+" + w.beneficiaryPhone) : null]},
+    {head: "Category", cell: (w) => w.category},
+    {head: "Amount (KES)", num: true, cell: (w) => amountText(w.amountKES)},
+    {head: "Approved by", cell: (w) => w.approvedBy},
+    {head: "Reference", cell: (w) => w.referenceNote},
+  ], state.welfarePayouts || [], "No welfare payouts recorded yet.", "Welfare payouts"));
+}
