@@ -14,7 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  libcups2-dev cups cups-client cups-bsd
+  libcups2-dev cups cups-daemon cups-core-drivers cups-client cups-bsd
   fonts-font-awesome
   zenity libnotify-bin
   xvfb xauth

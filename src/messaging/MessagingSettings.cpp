@@ -2,14 +2,13 @@
 
 #include "documents/TextUtil.h"
 #include "messaging/IntegrationSettings.h"
-#include "suite/JsonStore.h"
 #include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
 nlohmann::ordered_json ReadIntegrationSettings(TZendriManager& manager) {
   std::lock_guard<std::mutex> hold(manager.Lock());
-  return LoadIntegrations(manager);  // secrets are sealed at rest; this opens them
+  return LoadIntegrations(manager);
 }
 
 std::string SettingText(const nlohmann::ordered_json& settings, const char* key, const std::string& fallback) {

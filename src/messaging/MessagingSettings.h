@@ -11,7 +11,7 @@ class TZendriManager;
 
 namespace orvela::messaging {
 
-// A copy of the stored integration settings (secrets readable), taken under the manager's lock.
+// A copy of the stored integration settings (secrets opened), taken under the manager's lock.
 nlohmann::ordered_json ReadIntegrationSettings(TZendriManager& manager);
 
 // A string member, trimmed; fallback when it is missing or not a string.

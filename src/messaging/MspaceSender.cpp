@@ -3,20 +3,14 @@
 #include "documents/TextUtil.h"
 #include "messaging/MessageText.h"
 #include "messaging/MessagingSettings.h"
-#include "messaging/ServiceHosts.h"
 #include "messaging/SmsDispatch.h"
-#include "platform/Platform.h"
 #include "suite/HttpRunner.h"
+#include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
 namespace {
 const char* const kChannel = "MSpace Bulk SMS v2";
-
-std::string WithoutTrailingSlash(std::string url) {
-  if (!url.empty() && (url.back() == '/' || url.back() == '\\')) url.pop_back();
-  return url;
-}
 
 std::string Dump(const nlohmann::ordered_json& body) {
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -74,19 +68,11 @@ suite::HttpResult SendRequest(const MspaceAccount& account, const std::string& e
 }
 }  // namespace
 
-std::string MspaceSendUrl(const nlohmann::ordered_json& settings) {
-  std::string fromEnv = Trim(platform::GetEnvNoCase("ZENDRI_MSPACE_URL").value_or(""));
-  if (!fromEnv.empty()) return WithoutTrailingSlash(fromEnv);
-  std::string stored = SettingText(settings, "mspaceEndpoint");
-  if (!stored.empty()) return WithoutTrailingSlash(stored);
-  return kDefaultMspaceEndpoint;
-}
-
 SendReply SendViaMspace(TZendriManager& manager, const nlohmann::json& request, const nlohmann::ordered_json& settings,
                         const std::string& recipient, const std::string& message) {
   SendReply reply;
   MspaceAccount account = AccountFor(request, settings);
-  std::string endpoint = MspaceSendUrl(settings);
+  std::string endpoint = manager.MspaceEndpointUrl(&settings);
   if (account.apiKey.empty() || account.username.empty() || account.senderId.empty()) {
     reply.status = 422;
     reply.body = R"({"ok":false,"error":"Enter your MSpace Username, Secret Key, and Sender ID first."})";

@@ -22,7 +22,7 @@ struct ProviderCall {
   std::string contentType;
   std::string body;
   std::string success;  // full JSON reply text
-  std::string failure;  // full JSON reply text with {} for the HTTP status
+  std::string failure;  // full JSON reply text with %d for the HTTP status
 };
 
 struct Outcome {
@@ -36,7 +36,10 @@ Outcome Send(const ProviderCall& call) {
   suite::HttpResult result =
       suite::HttpRequest("POST", call.url, call.body, call.contentType, "application/json", call.headers);
   if (result.ok && result.status >= 200 && result.status <= 399) return {200, call.success};
-  return {502, fmt::format(fmt::runtime(call.failure), result.status)};
+  std::string failure = call.failure;
+  size_t at = failure.find("%d");
+  if (at != std::string::npos) failure.replace(at, 2, std::to_string(result.status));
+  return {502, failure};
 }
 
 std::string Member(const Json& config, const char* key) { return SettingText(config, key); }
@@ -52,12 +55,15 @@ std::string Form(std::initializer_list<std::pair<const char*, std::string>> fiel
   return body;
 }
 
-const char* const kSmsFailure = R"({{"ok":false,"error":"Could not send via {} (code {{}}). Please check your settings."}})";
+
 const char* const kWaSuccess = R"({"ok":true,"message":"WhatsApp message sent!"})";
 const char* const kWaFailure =
-    R"({"ok":false,"error":"Could not send WhatsApp message (code {}). Please check your settings."})";
+    R"({"ok":false,"error":"Could not send WhatsApp message (code %d). Please check your settings."})";
 
-std::string SmsFailure(const char* name) { return fmt::format(fmt::runtime(kSmsFailure), name); }
+std::string SmsFailure(const char* name) {
+  return std::string(R"({"ok":false,"error":"Could not send via )") + name +
+         R"( (code %d). Please check your settings."})";
+}
 
 ProviderCall TwilioCall(const Json& config, const std::string& to, const std::string& from, const std::string& message) {
   std::string sid = Member(config, "accountSid");
@@ -162,7 +168,7 @@ Outcome SendEmail(const std::string& provider, const Json& config, const std::st
     return Refuse("Choose Resend, SendGrid, Brevo, Mailgun, or Postmark.");
   }
   call.success = R"({"ok":true,"message":"Email sent cleanly!"})";
-  call.failure = R"({"ok":false,"error":"Could not send email (code {}). Please check your email settings."})";
+  call.failure = R"({"ok":false,"error":"Could not send email (code %d). Please check your email settings."})";
   return Send(call);
 }
 

@@ -1,13 +1,12 @@
 // Build settings of the messaging layer: the outside services' base addresses and the maker's
 // name printed on the printer test page. Tests point every provider at a fake server on 127.0.0.1
 // through the test-only variable ORVELA_TEST_PROVIDER_BASE (see ProviderBase); the SMS gateway
-// keeps its own override, ZENDRI_MSPACE_URL.
+// is the manager's (MspaceEndpointUrl, with its override ZENDRI_MSPACE_URL).
 #pragma once
 #include <string>
 
 namespace orvela::messaging {
 
-inline constexpr const char* kDefaultMspaceEndpoint = "https://api.mspace.co.ke/smsapi/v2/sendtext";
 inline constexpr const char* kMakerName = "Zendri Technologies";
 inline constexpr const char* kMakerWebAddress = "https://www.zendri.co.ke";
 

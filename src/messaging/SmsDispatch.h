@@ -20,9 +20,6 @@ struct SendReply {
   std::string body;
 };
 
-// The gateway's send URL: ZENDRI_MSPACE_URL, else the stored "mspaceEndpoint", else the built-in one.
-std::string MspaceSendUrl(const nlohmann::ordered_json& settings);
-
 // request: the request object, whose mspaceApiKey/mspaceUsername/mspaceSenderId/mspaceMethod
 // strings override the stored settings for this one send.
 SendReply SendViaMspace(TZendriManager& manager, const nlohmann::json& request, const nlohmann::ordered_json& settings,

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "access/PermissionGate.h"
+#include "backup/BackupRun.h"
+#include "backup/BackupSchedulerThread.h"
 #include "documents/TextUtil.h"
 #include "platform/Platform.h"
 #include "suite/OriginCheck.h"
@@ -94,10 +96,12 @@ TZendriManager::TZendriManager(const std::string& slug, const std::string& appNa
   std::error_code ec;
   for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()})
     std::filesystem::create_directories(folder, ec);
-  // The backup scheduler thread attaches here (started last, stopped first in the destructor).
+  backupScheduler_ = std::make_unique<TZendriBackupSchedulerThread>(
+      [this] { backup::ScheduledBackupTick(*this); },
+      [] { /* the background refresh (tickets, cloud sync, update check) attaches here */ });
 }
 
-TZendriManager::~TZendriManager() = default;
+TZendriManager::~TZendriManager() { backupScheduler_.reset(); }
 
 std::string TZendriManager::ApiBaseUrl() const {
   std::string fromEnv = suite::WithoutTrailingSlash(EnvOrEmpty("ZENDRI_API_BASE"));

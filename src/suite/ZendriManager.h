@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +16,8 @@
 #include "suite/OutsideServices.h"
 
 namespace orvela {
+
+class TZendriBackupSchedulerThread;
 
 class TZendriManager : public RequestGateway {
  public:
@@ -108,6 +111,8 @@ class TZendriManager : public RequestGateway {
   bool refreshBusy_ = false;
   std::map<std::string, std::string> signIns_;
   TSignInThrottle pinThrottle_;
+  // Started last by the constructor, stopped first by the destructor.
+  std::unique_ptr<TZendriBackupSchedulerThread> backupScheduler_;
 };
 
 }  // namespace orvela

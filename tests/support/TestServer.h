@@ -18,13 +18,13 @@
 
 namespace orvela::test {
 
-// A port no one listens on right now.
+// A port no one listens on right now. (An httplib::Server that never listened keeps its socket
+// open, and with address reuse that socket would take the test's connections; so a plain socket.)
 inline uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
   socklen_t len = sizeof addr;
   uint16_t port = 0;
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&

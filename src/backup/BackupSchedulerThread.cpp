@@ -1,0 +1,61 @@
+#include "backup/BackupSchedulerThread.h"
+
+#include <chrono>
+
+namespace orvela {
+
+TZendriBackupSchedulerThread::TZendriBackupSchedulerThread(std::function<void()> backupTick,
+                                                           std::function<void()> refresh)
+    : TZendriBackupSchedulerThread(std::move(backupTick), std::move(refresh), Timing{}) {}
+
+TZendriBackupSchedulerThread::TZendriBackupSchedulerThread(std::function<void()> backupTick,
+                                                           std::function<void()> refresh, Timing timing)
+    : backupTick_(std::move(backupTick)), refresh_(std::move(refresh)), timing_(timing) {
+  thread_ = std::thread([this] { Execute(); });
+}
+
+TZendriBackupSchedulerThread::~TZendriBackupSchedulerThread() {
+  Terminate();
+  WaitFor();
+}
+
+void TZendriBackupSchedulerThread::Terminate() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+}
+
+void TZendriBackupSchedulerThread::WaitFor() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TZendriBackupSchedulerThread::Execute() {
+  unsigned elapsed = 0;
+  int ticks = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      if (wake_.wait_for(hold, std::chrono::milliseconds(timing_.wakeMs), [this] { return stop_; })) return;
+    }
+    elapsed += timing_.wakeMs;
+    if (elapsed < timing_.backupEveryMs) continue;
+    elapsed = 0;
+    ++ticks;
+    try {
+      if (backupTick_) backupTick_();
+    } catch (...) {
+      // A failing tick must not end the schedule.
+    }
+    if (ticks >= timing_.refreshEveryTicks) {
+      ticks = 0;
+      try {
+        if (refresh_) refresh_();
+      } catch (...) {
+      }
+    }
+  }
+}
+
+}  // namespace orvela

@@ -1,0 +1,47 @@
+// TZendriBackupSchedulerThread: the suite manager's long-lived worker. It wakes every 500 ms so a
+// stop request is noticed at once, runs the backup tick every 20 s and the background refresh
+// every third tick. Errors of either step are swallowed so the schedule keeps going. The manager
+// starts it in its constructor and stops and joins it in its destructor.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace orvela {
+
+class TZendriBackupSchedulerThread {
+ public:
+  struct Timing {
+    unsigned wakeMs = 500;
+    unsigned backupEveryMs = 20000;
+    int refreshEveryTicks = 3;
+  };
+
+  // Starts running at once. Either step may be empty.
+  TZendriBackupSchedulerThread(std::function<void()> backupTick, std::function<void()> refresh);
+  TZendriBackupSchedulerThread(std::function<void()> backupTick, std::function<void()> refresh, Timing timing);
+  // Stops and waits (a step in progress finishes first).
+  ~TZendriBackupSchedulerThread();
+  TZendriBackupSchedulerThread(const TZendriBackupSchedulerThread&) = delete;
+  TZendriBackupSchedulerThread& operator=(const TZendriBackupSchedulerThread&) = delete;
+
+  // Asks the thread to stop and wakes it; returns at once.
+  void Terminate();
+  // Waits until the thread has ended.
+  void WaitFor();
+
+ private:
+  void Execute();
+
+  std::function<void()> backupTick_;
+  std::function<void()> refresh_;
+  Timing timing_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace orvela

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include "access/PermissionGate.h"
+#include "access/StaffAccessFixture.h"
+
+namespace orvela::test {
+namespace {
+
+using nlohmann::json;
+
+enum class Expect { Pass, SignIn, ReadOnly, Export, Restricted };
+
+const char* Describe(Expect e) {
+  switch (e) {
+    case Expect::Pass: return "pass";
+    case Expect::SignIn: return "401";
+    case Expect::ReadOnly: return "403 read-only";
+    case Expect::Export: return "403 export";
+    case Expect::Restricted: return "403 restricted";
+  }
+  return "?";
+}
+
+// The exact refusal reply for each outcome.
+json RefusalBody(Expect e) {
+  switch (e) {
+    case Expect::SignIn:
+      return {{"ok", false}, {"rbacRequired", true}, {"error", "Please sign in with your staff account to perform this action."}};
+    case Expect::ReadOnly:
+      return {{"ok", false}, {"rbacDenied", true},
+              {"error", "Your account has read-only access and cannot create or modify records."}};
+    case Expect::Export:
+      return {{"ok", false}, {"rbacDenied", true}, {"error", "Your account does not have permission to export or download data."}};
+    case Expect::Restricted:
+      return {{"ok", false}, {"rbacDenied", true}, {"error", "This action is restricted by your administrator."}};
+    case Expect::Pass: break;
+  }
+  return nullptr;
+}
+
+int RefusalStatus(Expect e) { return e == Expect::SignIn ? 401 : 403; }
+
+struct GateCase {
+  const char* role;  // "" = no token
+  const char* method;
+  const char* path;
+  const char* body;
+  Expect expect;
+};
+
+// Staff access on, the default roles. Derived from the rules: exempt paths, reads without a token,
+// ledger write routes judged as writes whatever the method, then the permission each path needs.
+const GateCase kCases[] = {
+    // No token: reads pass, writes and backup/export reads need a sign-in.
+    {"", "GET", "/api/state", "", Expect::Pass},
+    {"", "POST", "/api/state", "{}", Expect::Pass},
+    {"", "GET", "/api/zendri/info", "", Expect::Pass},
+    {"", "POST", "/api/zendri/error-report", "{}", Expect::Pass},
+    {"", "POST", "/api/zendri/rbac/audit", "{}", Expect::Pass},
+    {"", "GET", "/zendri-shell.js", "", Expect::Pass},
+    {"", "POST", "/index.html", "{}", Expect::Pass},
+    {"", "GET", "/api/zendri/customers", "", Expect::Pass},
+    {"", "GET", "/api/preset", "", Expect::Pass},
+    {"", "GET", "/api/csv-template", "", Expect::Pass},
+    {"", "GET", "/api/no-such-route", "", Expect::Pass},
+    {"", "OPTIONS", "/api/zendri/customers", "", Expect::Pass},
+    {"", "POST", "/api/group", "{}", Expect::SignIn},
+    {"", "POST", "/api/preset", "{}", Expect::SignIn},
+    {"", "POST", "/api/receipt-view", "{}", Expect::SignIn},
+    {"", "POST", "/api/zendri/backup/cloud/status", "{}", Expect::SignIn},
+    {"", "GET", "/api/receipt", R"({"amount":100})", Expect::SignIn},
+    {"", "GET", "/api/settings", "", Expect::SignIn},
+    {"", "GET", "/api/dispatch-sms", "", Expect::SignIn},
+    {"", "GET", "/api/zendri/backup/status", "", Expect::SignIn},
+    {"", "GET", "/api/zendri/sync/export", "", Expect::SignIn},
+    {"", "DELETE", "/api/zendri/customers", "", Expect::SignIn},
+    {"", "PUT", "/api/zendri/customers", "{}", Expect::SignIn},
+    {"", "PATCH", "/api/receipt", "{}", Expect::SignIn},
+    {"", "OPTIONS", "/api/receipt", R"({"amount":100})", Expect::SignIn},
+    // Viewer: reads, previews, status and scans only.
+    {"viewer", "GET", "/api/state", "", Expect::Pass},
+    {"viewer", "POST", "/api/receipt", "{}", Expect::ReadOnly},
+    {"viewer", "GET", "/api/receipt", "{}", Expect::ReadOnly},
+    {"viewer", "PATCH", "/api/receipt", "{}", Expect::ReadOnly},
+    {"viewer", "OPTIONS", "/api/receipt", "{}", Expect::ReadOnly},
+    {"viewer", "HEAD", "/api/member", "", Expect::ReadOnly},
+    {"viewer", "POST", "/api/receipt-view", "{}", Expect::Pass},
+    {"viewer", "POST", "/api/report-preview", "{}", Expect::Pass},
+    {"viewer", "POST", "/api/zendri/backup/cloud/status", "{}", Expect::Pass},
+    {"viewer", "POST", "/api/zendri/hardware/scan", "{}", Expect::Pass},
+    {"viewer", "POST", "/api/zendri/check-update", "{}", Expect::Pass},
+    {"viewer", "POST", "/api/zendri/open-url", "{}", Expect::Pass},
+    {"viewer", "POST", "/api/zendri/notify", "{}", Expect::Pass},
+    {"viewer", "PUT", "/api/zendri/customers", "{}", Expect::ReadOnly},
+    {"viewer", "POST", "/api/zendri/sms/send", "{}", Expect::ReadOnly},
+    {"viewer", "GET", "/api/zendri/backup/status", "", Expect::Pass},
+    {"viewer", "GET", "/api/zendri/backup/download", "", Expect::Export},
+    {"viewer", "GET", "/api/zendri/sync/export", "", Expect::Export},
+    {"viewer", "GET", "/api/preset", "", Expect::Restricted},
+    {"viewer", "GET", "/api/zendri/business-profile", "", Expect::Pass},
+    {"viewer", "DELETE", "/api/zendri/customers", "", Expect::Restricted},
+    {"viewer", "PATCH", "/api/zendri/customers", "", Expect::Pass},
+    // Cashier: creates and edits, no exports, no settings, no deletes.
+    {"cashier", "POST", "/api/receipt", "{}", Expect::Pass},
+    {"cashier", "GET", "/api/dispatch-sms", "", Expect::Pass},
+    {"cashier", "POST", "/api/export-reports", "{}", Expect::Export},
+    {"cashier", "GET", "/api/zendri/backup/download", "", Expect::Export},
+    {"cashier", "POST", "/api/settings", "{}", Expect::Restricted},
+    {"cashier", "POST", "/api/zendri/integrations", "{}", Expect::Restricted},
+    {"cashier", "POST", "/api/zendri/business-profile", "{}", Expect::Restricted},
+    {"cashier", "DELETE", "/api/zendri/customers", "", Expect::Restricted},
+    {"cashier", "POST", "/api/zendri/customers", "{}", Expect::Pass},
+    // Accountant: exports, but no records and no settings.
+    {"accountant", "POST", "/api/export-reports", "{}", Expect::Pass},
+    {"accountant", "GET", "/api/export-reports", "", Expect::Pass},
+    {"accountant", "GET", "/api/zendri/sync/export", "", Expect::Pass},
+    {"accountant", "POST", "/api/group", "{}", Expect::ReadOnly},
+    {"accountant", "POST", "/api/settings", "{}", Expect::Restricted},
+    {"accountant", "POST", "/api/zendri/backup/config", "{}", Expect::Restricted},
+    // Manager: everything operational, but no settings and no deletes.
+    {"manager", "POST", "/api/group", "{}", Expect::Pass},
+    {"manager", "GET", "/api/zendri/backup/download", "", Expect::Pass},
+    {"manager", "POST", "/api/settings", "{}", Expect::Restricted},
+    {"manager", "POST", "/api/preset", "{}", Expect::Restricted},
+    {"manager", "POST", "/api/zendri/backup/run-now", "{}", Expect::Restricted},
+    {"manager", "POST", "/api/zendri/backup/restore", "{}", Expect::Restricted},
+    {"manager", "DELETE", "/api/zendri/customers", "", Expect::Restricted},
+    {"manager", "DELETE", "/api/receipt", "", Expect::Restricted},
+    // Admin: every permission.
+    {"admin", "POST", "/api/settings", "{}", Expect::Pass},
+    {"admin", "GET", "/api/preset", "", Expect::Pass},
+    {"admin", "POST", "/api/zendri/backup/restore", "{}", Expect::Pass},
+    {"admin", "POST", "/api/zendri/backup/run-now", "{}", Expect::Pass},
+    {"admin", "DELETE", "/api/zendri/customers", "", Expect::Pass},
+    {"admin", "POST", "/api/export-reports", "{}", Expect::Pass},
+    {"admin", "POST", "/api/receipt", "{}", Expect::Pass},
+};
+
+ApiRequest GateRequest(const std::string& method, const std::string& path, const std::string& query,
+                       const std::string& body) {
+  ApiRequest request;
+  request.method = method;
+  request.path = path;
+  request.query = query;
+  request.body = body;
+  return request;
+}
+
+void ExpectDecision(TZendriManager& manager, const ApiRequest& request, Expect expect) {
+  ApiReply refusal;
+  bool passed = PermissionGate(manager, request, refusal);
+  if (expect == Expect::Pass) {
+    EXPECT_TRUE(passed) << refusal.body;
+    return;
+  }
+  ASSERT_FALSE(passed);
+  EXPECT_EQ(refusal.status, RefusalStatus(expect));
+  EXPECT_EQ(refusal.contentType, "application/json; charset=utf-8");
+  EXPECT_EQ(json::parse(refusal.body), RefusalBody(expect));
+}
+
+class PermissionGateTest : public ::testing::Test {
+ protected:
+  TestServer server;
+  std::map<std::string, std::string> tokens = EnableStaffAccess(server);
+  TZendriManager& manager = ManagerOf(server);
+};
+
+// The gate of the running server decides every case (the routes behind it are not run, so no
+// case reaches an outside service); tokens come from real sign-ins.
+TEST_F(PermissionGateTest, RuleTableForEachRoleWithAndWithoutToken) {
+  for (const GateCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.role) + " " + c.method + " " + c.path + " -> " + Describe(c.expect));
+    std::string query = *c.role ? "_znd_tok=" + tokens.at(c.role) : "";
+    ExpectDecision(manager, GateRequest(c.method, c.path, query, c.body), c.expect);
+  }
+}
+
+TEST_F(PermissionGateTest, RefusalsReachTheClientAndPassesReachTheRoutes) {
+  struct Row {
+    const char* role;
+    const char* method;
+    const char* path;
+    Expect expect;
+  };
+  const Row rows[] = {
+      {"", "POST", "/api/group", Expect::SignIn},
+      {"", "GET", "/api/receipt", Expect::SignIn},
+      {"viewer", "POST", "/api/receipt", Expect::ReadOnly},
+      {"cashier", "POST", "/api/export-reports", Expect::Export},
+      {"manager", "POST", "/api/settings", Expect::Restricted},
+      {"manager", "DELETE", "/api/zendri/customers", Expect::Restricted},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.role) + " " + row.method + " " + row.path);
+    std::string path = std::string(row.path) + (*row.role ? "?_znd_tok=" + tokens.at(row.role) : "");
+    HttpResult r = server.Request(row.method, path, row.method == std::string("DELETE") ? "" : "{}");
+    EXPECT_EQ(r.status, RefusalStatus(row.expect));
+    EXPECT_EQ(r.Json(), RefusalBody(row.expect));
+    EXPECT_EQ(r.Header("Content-Type"), "application/json; charset=utf-8");
+  }
+  // Passing requests go on to their routes.
+  EXPECT_EQ(server.Get("/api/state").status == 401, false);
+  HttpResult unknown = server.Get("/api/zendri/no-such-thing");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.Json()["error"], "Requested action is not available.");
+  HttpResult config = server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens.at("viewer"));
+  EXPECT_EQ(config.Json()["currentUser"]["id"], "usr-viewer");
+}
+
+TEST_F(PermissionGateTest, TokenComesFromTheQueryBeforeTheBody) {
+  const std::string viewerBody = json({{"_zndToken", " " + tokens.at("viewer") + " "}}).dump();
+  const std::string adminBody = json({{"_zndToken", tokens.at("admin")}}).dump();
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "", viewerBody), Expect::ReadOnly);
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "", adminBody), Expect::Pass);
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "_ZND_TOK=" + tokens.at("viewer"), adminBody),
+                 Expect::ReadOnly);
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "x=1&_znd_tok=" + tokens.at("admin"), viewerBody),
+                 Expect::Pass);
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "", "{\"_zndToken\": \"" + tokens.at("admin")),
+                 Expect::SignIn);
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "_znd_tok=ZNDSESS-NOT-ISSUED", "{}"), Expect::SignIn);
+}
+
+TEST_F(PermissionGateTest, MethodIsTrimmedAndComparedWithoutCase) {
+  // httplib refuses methods it does not know (such as lower-case ones) before any handler, so
+  // these go through the server's routing directly.
+  const char* methods[] = {"options", " OPTIONS ", "Options"};
+  for (const char* method : methods) {
+    SCOPED_TRACE(method);
+    ApiReply reply;
+    server.Thread().HandleRequest(GateRequest(method, "/api/zendri/customers", "", ""), reply);
+    EXPECT_EQ(reply.body.find("rbac"), std::string::npos) << reply.body;
+  }
+  ExpectDecision(manager, GateRequest("post", "/api/group", "", "{}"), Expect::SignIn);
+  ExpectDecision(manager, GateRequest(" delete ", "/api/zendri/customers", "_znd_tok=" + tokens.at("cashier"), ""),
+                 Expect::Restricted);
+  ExpectDecision(manager, GateRequest("put", "/api/group", "_znd_tok=" + tokens.at("viewer"), "{}"),
+                 Expect::ReadOnly);
+}
+
+TEST_F(PermissionGateTest, SignedOutOrSuspendedUsersCountAsNoToken) {
+  ASSERT_EQ(server.Post("/api/zendri/rbac/logout", {{"token", tokens.at("cashier")}}).status, 200);
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "_znd_tok=" + tokens.at("cashier"), "{}"),
+                 Expect::SignIn);
+
+  json users = server.Get("/api/zendri/rbac/config").Json()["users"];
+  for (json& user : users)
+    if (user["id"] == "usr-manager") user["active"] = false;
+  ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens.at("admin")}, {"users", users}}).status, 200);
+  ExpectDecision(manager, GateRequest("POST", "/api/group", "_znd_tok=" + tokens.at("manager"), "{}"), Expect::SignIn);
+  ExpectDecision(manager, GateRequest("GET", "/api/zendri/customers", "_znd_tok=" + tokens.at("manager"), ""),
+                 Expect::Pass);
+}
+
+TEST_F(PermissionGateTest, UsersWithoutAKnownRoleHaveOnlyTheirCustomPermissions) {
+  json users = server.Get("/api/zendri/rbac/config").Json()["users"];
+  users.push_back({{"id", "usr-clerk"}, {"name", "Clerk"}, {"roleId", "clerk"}});
+  users.push_back({{"id", "usr-own"},
+                   {"name", "Own Rules"},
+                   {"roleId", "viewer"},
+                   {"useCustomPermissions", true},
+                   {"actions", {{"canCreate", true}, {"canDelete", true}}}});
+  users.push_back({{"id", "usr-boss"}, {"name", "Boss"}, {"roleId", "ADMIN"}});
+  json roles = server.Get("/api/zendri/rbac/config").Json()["roles"];
+  roles.erase(0);  // the admin role itself is deleted
+  ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens.at("admin")}, {"users", users}, {"roles", roles}})
+                .status,
+            200);
+  auto query = [&](const char* id) { return "_znd_tok=" + SignIn(server, id, ""); };
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", query("usr-clerk"), "{}"), Expect::ReadOnly);
+  ExpectDecision(manager, GateRequest("POST", "/api/receipt", query("usr-own"), "{}"), Expect::Pass);
+  ExpectDecision(manager, GateRequest("DELETE", "/api/zendri/customers", query("usr-own"), ""), Expect::Pass);
+  ExpectDecision(manager, GateRequest("POST", "/api/export-reports", query("usr-own"), "{}"), Expect::Export);
+  ExpectDecision(manager, GateRequest("POST", "/api/settings", query("usr-boss"), "{}"), Expect::Pass);
+}
+
+TEST(PermissionGate, StaffAccessOffRefusesNothing) {
+  TestServer server;
+  TZendriManager& manager = ManagerOf(server);
+  for (const GateCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    ExpectDecision(manager, GateRequest(c.method, c.path, "", c.body), Expect::Pass);
+  }
+  HttpResult receipt = server.Post("/api/receipt", json::object());
+  EXPECT_NE(receipt.status, 401);
+  EXPECT_FALSE(receipt.Json().contains("rbacRequired")) << receipt.body;
+}
+
+}  // namespace
+}  // namespace orvela::test
