@@ -1,15 +1,12 @@
 #include "backup/BackupNotice.h"
 
-#include "suite/ZendriManager.h"
+#include "messaging/Notifications.h"
 
 namespace orvela::backup {
 
 void BackupNotice(TZendriManager& manager, const std::string& title, const std::string& body, const std::string& kind) {
-  // Notifications are attached here once the notification centre is in place.
-  (void)manager;
-  (void)title;
-  (void)body;
-  (void)kind;
+  // Kept in the in-app list; shown on the desktop only when the user lets notifications through.
+  (void)messaging::Notify(manager, title, body, false, kind);
 }
 
 }  // namespace orvela::backup

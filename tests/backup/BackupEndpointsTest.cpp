@@ -6,6 +6,7 @@
 #include "backup/ByteCodec.h"
 #include "backup/CloudVault.h"
 #include "support/FakeServer.h"
+#include "documents/TextUtil.h"
 #include "suite/ZendriManager.h"
 #include "support/TestServer.h"
 
@@ -17,24 +18,16 @@ using nlohmann::json;
 
 const std::string kPassword = "Harambee2025";
 
-// Inserts receipts straight into the running server's store, holding the request lock as a
-// ledger route would.
-void AddReceipts(test::TestServer& srv, const std::string& giver, int count) {
-  std::lock_guard<std::mutex> hold(srv.Thread().ApiLock());
-  TOrvelaDB& store = srv.Store();
+// Records visitor receipts through the receipt endpoint, as the interface does; the numbers given.
+std::vector<std::string> AddReceipts(test::TestServer& srv, const std::string& giver, int count) {
+  std::vector<std::string> numbers;
   for (int i = 0; i < count; ++i) {
-    std::string error;
-    ASSERT_TRUE(store.WriteOperation(
-        [&] {
-          int64_t next = store.OpenQuery("SELECT COALESCE(MAX(id), 0) + 1 AS n FROM receipts;")->Int("n");
-          store.Execute(
-              "INSERT INTO receipts (receipt_no, giver_name, payment_mode, total_kes, tithe_kes, created_at) "
-              "VALUES (:rno, :g, 'M-Pesa', 500, 500, '2025-03-01 09:00:00');",
-              {{":rno", "RCT-" + std::to_string(next)}, {":g", giver}});
-        },
-        error))
-        << error;
+    auto reply = srv.Post("/api/receipt", {{"visitorName", giver}, {"paymentMode", "Cash Envelope"}, {"tithe", 500}});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.Json()["ok"], true) << reply.body;
+    numbers.push_back(reply.Json().value("receiptNo", ""));
   }
+  return numbers;
 }
 
 int64_t LedgerNumber(test::TestServer& srv, const std::string& sql) {
@@ -132,8 +125,10 @@ TEST(BackupEndpoints, ArchiveFromAnotherInstallationRestoresWhileServing) {
   // The running ledger sees the restored receipts, and the numbering continues after them.
   EXPECT_EQ(LedgerNumber(srv, "SELECT COUNT(*) AS n FROM receipts;"), 3);
   EXPECT_EQ(LedgerNumber(srv, "SELECT COUNT(*) AS n FROM receipts WHERE giver_name = 'Here';"), 0);
-  AddReceipts(srv, "After restore", 1);
+  std::vector<std::string> after = AddReceipts(srv, "After restore", 1);
   EXPECT_EQ(LedgerNumber(srv, "SELECT id AS n FROM receipts WHERE giver_name = 'After restore';"), 4);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0], "RCT-" + NowLocal("%Y") + "-0004");
   EXPECT_TRUE(fs::exists(srv.Dir().Dir() + "data/orvela_vinto.sqlite3.pre_restore.bak"));
 }
 
