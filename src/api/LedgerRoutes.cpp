@@ -4,7 +4,7 @@ namespace orvela::api {
 
 const std::vector<LedgerRoute>& LedgerRouteTable() {
   static const std::vector<LedgerRoute> table = {
-      {"/api/state", false, false, nullptr},
+      {"/api/state", false, false, StateRoute},
       {"/api/preset", true, false, PresetRoute},
       {"/api/settings", true, true, SettingsRoute},
       {"/api/group", true, true, GroupRoute},
@@ -16,11 +16,11 @@ const std::vector<LedgerRoute>& LedgerRouteTable() {
       {"/api/csv-template", false, false, CsvTemplateRoute},
       {"/api/reconcile-csv", true, true, ReconcileCsvRoute},
       {"/api/resolve-suspense", true, true, ResolveSuspenseRoute},
-      {"/api/report-preview", true, false, nullptr},
+      {"/api/report-preview", true, false, ReportPreviewRoute},
       {"/api/dispatch-sms", false, true, DispatchSmsRoute},
       {"/api/attendance", true, true, AttendanceRoute},
       {"/api/welfare", true, true, WelfareRoute},
-      {"/api/export-reports", true, true, nullptr},
+      {"/api/export-reports", true, true, ExportReportsRoute},
   };
   return table;
 }

@@ -52,9 +52,16 @@ void CsvTemplateRoute(RouteContext& ctx);
 void ReconcileCsvRoute(RouteContext& ctx);
 void ResolveSuspenseRoute(RouteContext& ctx);
 
+// StateDocument.cpp
+void StateRoute(RouteContext& ctx);
+
 // RecordRoutes.cpp
 void DispatchSmsRoute(RouteContext& ctx);
 void AttendanceRoute(RouteContext& ctx);
 void WelfareRoute(RouteContext& ctx);
+
+// ReportRoutes.cpp
+void ReportPreviewRoute(RouteContext& ctx);
+void ExportReportsRoute(RouteContext& ctx);
 
 }  // namespace orvela::api

@@ -2,17 +2,9 @@
 // its request members, calls one operation and fills the reply.
 #include "api/LedgerRoutes.h"
 #include "api/RequestMembers.h"
+#include "api/RouteReply.h"
 
 namespace orvela::api {
-
-namespace {
-
-void Fail(RouteContext& ctx, const std::string& error) {
-  ctx.response["ok"] = false;
-  ctx.response["error"] = error;
-}
-
-}  // namespace
 
 void DispatchSmsRoute(RouteContext& ctx) {
   int64_t dispatched = ctx.store.DispatchQueuedSms();
@@ -37,7 +29,7 @@ void AttendanceRoute(RouteContext& ctx) {
   e.notes = ReadText(r, "notes", "");
   int64_t id = 0;
   std::string error;
-  if (!ctx.store.AddAttendance(e, id, error)) return Fail(ctx, error);
+  if (!ctx.store.AddAttendance(e, id, error)) return Refuse(ctx, error);
   ctx.response["ok"] = true;
   ctx.response["id"] = id;
 }
@@ -54,7 +46,7 @@ void WelfareRoute(RouteContext& ctx) {
   e.referenceNote = ReadText(r, {"referenceNote", "reference_note", "notes"}, "");
   int64_t id = 0;
   std::string error;
-  if (!ctx.store.AddWelfare(e, id, error)) return Fail(ctx, error);
+  if (!ctx.store.AddWelfare(e, id, error)) return Refuse(ctx, error);
   ctx.response["ok"] = true;
   ctx.response["id"] = id;
 }

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TestServer.h"
+
+namespace orvela {
+namespace {
+
+using nlohmann::json;
+
+class ReportRoutesTest : public ::testing::Test {
+ protected:
+  json PostOk(const std::string& path, const json& body) {
+    test::HttpResult res = srv_.Post(path, body);
+    EXPECT_EQ(res.status, 200) << res.body;
+    json reply = res.Json();
+    EXPECT_EQ(reply.value("ok", false), true) << res.body;
+    return reply;
+  }
+
+  test::TestServer srv_;
+};
+
+TEST_F(ReportRoutesTest, RoutesNeedARequestObject) {
+  for (const char* path : {"/api/report-preview", "/api/export-reports"}) {
+    test::HttpResult res = srv_.Request("POST", path, "");
+    EXPECT_EQ(res.status, 404) << path;
+    EXPECT_EQ(res.Json()["error"], "Unknown request.") << path;
+  }
+}
+
+TEST_F(ReportRoutesTest, ReportPreviewReturnsTheReportOfTheRequestedKind) {
+  json reply = PostOk("/api/report-preview", {{"kind", "register"}});
+  ASSERT_TRUE(reply["reportHTML"].is_string());
+  EXPECT_NE(reply["reportHTML"].get<std::string>().find("OFFICIAL RECEIPTS AUDIT REGISTER"), std::string::npos);
+}
+
+TEST_F(ReportRoutesTest, ExportWritesTheReportAndRegisterIntoExports) {
+  json reply = PostOk("/api/export-reports", {{"kind", "pledges"}});
+  std::string exports = srv_.Dir().Dir() + "exports/";
+  EXPECT_EQ(reply["htmlPath"], exports + "official_report_pledges.html");
+  EXPECT_EQ(reply["csvPath"], exports + "church_giving_register.csv");
+  EXPECT_TRUE(std::filesystem::exists(exports + "official_report_pledges.html"));
+  EXPECT_TRUE(std::filesystem::exists(exports + "church_giving_register.csv"));
+  EXPECT_EQ(reply.size(), 3u);
+}
+
+TEST_F(ReportRoutesTest, ExportKindWithPathSeparatorsAndDotsStaysInsideExports) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"../escape", "official_report____escape.html"},
+      {"..\\..\\x.y", "official_report_______x_y.html"},
+      {"/etc/passwd", "official_report__etc_passwd.html"},
+      {"Nzuri-ripoti_2", "official_report_Nzuri-ripoti_2.html"},
+  };
+  std::string exports = srv_.Dir().Dir() + "exports/";
+  for (const auto& [kind, file] : cases) {
+    json reply = PostOk("/api/export-reports", {{"kind", kind}});
+    EXPECT_EQ(reply["htmlPath"], exports + file) << kind;
+    EXPECT_TRUE(std::filesystem::exists(exports + file)) << kind;
+  }
+  EXPECT_FALSE(std::filesystem::exists(srv_.Dir().Dir() + "escape.html"));
+  EXPECT_FALSE(std::filesystem::exists(srv_.Dir().Dir() + "official_report_../escape.html"));
+  // Every file written is a direct child of exports.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(srv_.Dir().Path())) {
+    if (entry.is_regular_file() && entry.path().extension() == ".html") {
+      EXPECT_EQ(entry.path().parent_path().string() + "/", exports) << entry.path();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvela
