@@ -61,9 +61,9 @@ TEST_F(ReportRoutesTest, ExportKindWithPathSeparatorsAndDotsStaysInsideExports) 
   }
   EXPECT_FALSE(std::filesystem::exists(srv_.Dir().Dir() + "escape.html"));
   EXPECT_FALSE(std::filesystem::exists(srv_.Dir().Dir() + "official_report_../escape.html"));
-  // Every file written is a direct child of exports.
+  // Every report file written is a direct child of exports (the interface page lives in ui/).
   for (const auto& entry : std::filesystem::recursive_directory_iterator(srv_.Dir().Path())) {
-    if (entry.is_regular_file() && entry.path().extension() == ".html") {
+    if (entry.is_regular_file() && entry.path().filename().string().rfind("official_report", 0) == 0) {
       EXPECT_EQ(entry.path().parent_path().string() + "/", exports) << entry.path();
     }
   }
