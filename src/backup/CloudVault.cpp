@@ -6,6 +6,7 @@
 #include "backup/BackupRestore.h"
 #include "backup/ByteCodec.h"
 #include "documents/TextUtil.h"
+#include "messaging/MessageText.h"
 #include "platform/Platform.h"
 #include "suite/HttpRunner.h"
 #include "suite/ZendriManager.h"
@@ -40,23 +41,6 @@ std::string TextMember(const json& request, const char* name) {
 
 std::string VaultUrl(TZendriManager& manager, const std::string& path) {
   return VaultBaseUrl() + "/api/suite/" + manager.Slug() + path;
-}
-
-// Percent-encodes everything but the unreserved characters.
-std::string PercentEncode(const std::string& text) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
 }
 
 struct Account {
@@ -164,7 +148,7 @@ BackupReply CloudRestore(TZendriManager& manager, const json& request) {
     return ErrorReply(422, "Enter your Backup Password (at least 4 characters) to unlock and restore this cloud backup.");
   ordered_json body = Identity(manager, account, true);
   body["as_json"] = true;
-  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/download/" + PercentEncode(backupId)), body);
+  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/download/" + messaging::UrlEncode(backupId)), body);
   if (!result.ok) return ErrorReply(503, "Could not download backup from Remote Cloud. Check your internet connection.");
   if (result.status < 200 || result.status > 299) return PassedBack(result);
   auto parsed = json::parse(result.body, nullptr, false);
@@ -180,7 +164,7 @@ BackupReply CloudDelete(TZendriManager& manager, const json& request) {
   std::string backupId = Trim(TextMember(request, "backupId"));
   if (backupId.empty()) return ErrorReply(422, "Missing backup ID.");
   Account account = AccountOf(manager, request);
-  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/delete/" + PercentEncode(backupId)),
+  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/delete/" + messaging::UrlEncode(backupId)),
                                       Identity(manager, account, account.passphrase.size() >= 4));
   if (!result.ok) return ErrorReply(503, "Could not connect to Remote Cloud right now.");
   return PassedBack(result);

@@ -16,10 +16,10 @@ using nlohmann::json;
 using test::QueryCount;
 using test::QueryNumber;
 using test::QueryText;
+using test::Refused;
 using test::RawSql;
 using test::TestServer;
 
-json Refused(const std::string& error) { return json{{"ok", false}, {"error", error}}; }
 
 std::string ThisYear() {
   std::time_t now = std::time(nullptr);

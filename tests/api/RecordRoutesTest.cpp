@@ -10,14 +10,6 @@ using nlohmann::json;
 
 class RecordRoutesTest : public ::testing::Test {
  protected:
-  // Posts and expects an "ok" reply with status 200.
-  json PostOk(const std::string& path, const json& body) {
-    test::HttpResult res = srv_.Post(path, body);
-    EXPECT_EQ(res.status, 200) << res.body;
-    json reply = res.Json();
-    EXPECT_EQ(reply.value("ok", false), true) << res.body;
-    return reply;
-  }
   int64_t ColumnOf(const char* table, int64_t id, const char* column) {
     auto q = srv_.Store().OpenQuery(std::string("SELECT ") + column + " AS v FROM " + table + " WHERE id = :id;",
                                     {{":id", id}});
@@ -44,14 +36,14 @@ TEST_F(RecordRoutesTest, AttendanceReadsTheFirstUsableKeyThenItsAlternate) {
       {{{"menCount", "12"}, {"men_count", 7}}, 7},   // unusable first key falls to the alternate
   };
   for (const Case& c : cases) {
-    json reply = PostOk("/api/attendance", c.body);
+    json reply = srv_.PostOk("/api/attendance", c.body);
     ASSERT_TRUE(reply.contains("id")) << c.body;
     EXPECT_EQ(ColumnOf("service_attendance", reply["id"].get<int64_t>(), "men_count"), c.men) << c.body;
   }
 }
 
 TEST_F(RecordRoutesTest, AttendanceSnakeCaseBodyIsStoredWhole) {
-  json reply = PostOk("/api/attendance", {{"service_date", "2026-05-03"},
+  json reply = srv_.PostOk("/api/attendance", {{"service_date", "2026-05-03"},
                                           {"service_name", "Youth Service"},
                                           {"women_count", 4},
                                           {"youth_count", 30},
@@ -77,7 +69,7 @@ TEST_F(RecordRoutesTest, AttendanceSnakeCaseBodyIsStoredWhole) {
 }
 
 TEST_F(RecordRoutesTest, AttendanceWithoutStatusStoresOpenAndARefusalIsStatus200) {
-  json reply = PostOk("/api/attendance", {{"menCount", 40}});
+  json reply = srv_.PostOk("/api/attendance", {{"menCount", 40}});
   EXPECT_EQ(TextOf("service_attendance", reply["id"].get<int64_t>(), "followup_status"), "Open");
 
   test::HttpResult res = srv_.Post("/api/attendance", {{"firstVisitorName", "Jane"}});
@@ -100,7 +92,7 @@ TEST_F(RecordRoutesTest, WelfareAlternateKeysInOrder) {
       {{{"beneficiaryName", "Mary"}, {"amount", 1}, {"referenceNote", "Ref A"}, {"reference_note", "B"}}, 1, "Ref A"},
   };
   for (const Case& c : cases) {
-    json reply = PostOk("/api/welfare", c.body);
+    json reply = srv_.PostOk("/api/welfare", c.body);
     int64_t id = reply["id"].get<int64_t>();
     auto q = srv_.Store().OpenQuery("SELECT * FROM welfare_payouts WHERE id = :id;", {{":id", id}});
     EXPECT_DOUBLE_EQ(q->Double("amount_kes"), c.amount) << c.body;
@@ -111,7 +103,7 @@ TEST_F(RecordRoutesTest, WelfareAlternateKeysInOrder) {
 }
 
 TEST_F(RecordRoutesTest, WelfareSnakeCaseKeysAndRefusal) {
-  json reply = PostOk("/api/welfare", {{"payout_date", "2026-02-14"},
+  json reply = srv_.PostOk("/api/welfare", {{"payout_date", "2026-02-14"},
                                        {"beneficiary_name", "Otieno"},
                                        {"beneficiary_phone", "712000111"},
                                        {"category", "Medical"},

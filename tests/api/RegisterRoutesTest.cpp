@@ -11,10 +11,10 @@ using nlohmann::json;
 using test::QueryCount;
 using test::QueryNumber;
 using test::QueryText;
+using test::Refused;
 using test::TestServer;
 
 json Ok() { return json{{"ok", true}}; }
-json Refused(const std::string& error) { return json{{"ok", false}, {"error", error}}; }
 
 TEST(SettingsRoutes, PresetProposesLabelsInKeyOrderAndSavesNothing) {
   TestServer srv;

@@ -11,14 +11,6 @@ using nlohmann::json;
 
 class ReportRoutesTest : public ::testing::Test {
  protected:
-  json PostOk(const std::string& path, const json& body) {
-    test::HttpResult res = srv_.Post(path, body);
-    EXPECT_EQ(res.status, 200) << res.body;
-    json reply = res.Json();
-    EXPECT_EQ(reply.value("ok", false), true) << res.body;
-    return reply;
-  }
-
   test::TestServer srv_;
 };
 
@@ -31,13 +23,13 @@ TEST_F(ReportRoutesTest, RoutesNeedARequestObject) {
 }
 
 TEST_F(ReportRoutesTest, ReportPreviewReturnsTheReportOfTheRequestedKind) {
-  json reply = PostOk("/api/report-preview", {{"kind", "register"}});
+  json reply = srv_.PostOk("/api/report-preview", {{"kind", "register"}});
   ASSERT_TRUE(reply["reportHTML"].is_string());
   EXPECT_NE(reply["reportHTML"].get<std::string>().find("OFFICIAL RECEIPTS AUDIT REGISTER"), std::string::npos);
 }
 
 TEST_F(ReportRoutesTest, ExportWritesTheReportAndRegisterIntoExports) {
-  json reply = PostOk("/api/export-reports", {{"kind", "pledges"}});
+  json reply = srv_.PostOk("/api/export-reports", {{"kind", "pledges"}});
   std::string exports = srv_.Dir().Dir() + "exports/";
   EXPECT_EQ(reply["htmlPath"], exports + "official_report_pledges.html");
   EXPECT_EQ(reply["csvPath"], exports + "church_giving_register.csv");
@@ -55,7 +47,7 @@ TEST_F(ReportRoutesTest, ExportKindWithPathSeparatorsAndDotsStaysInsideExports) 
   };
   std::string exports = srv_.Dir().Dir() + "exports/";
   for (const auto& [kind, file] : cases) {
-    json reply = PostOk("/api/export-reports", {{"kind", kind}});
+    json reply = srv_.PostOk("/api/export-reports", {{"kind", kind}});
     EXPECT_EQ(reply["htmlPath"], exports + file) << kind;
     EXPECT_TRUE(std::filesystem::exists(exports + file)) << kind;
   }

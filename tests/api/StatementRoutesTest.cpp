@@ -11,9 +11,9 @@ using nlohmann::json;
 using test::QueryCount;
 using test::QueryNumber;
 using test::QueryText;
+using test::Refused;
 using test::TestServer;
 
-json Refused(const std::string& error) { return json{{"ok", false}, {"error", error}}; }
 json Counts(int matched, int suspense, int dupes) {
   return json{{"ok", true}, {"matched", matched}, {"suspense", suspense}, {"dupes", dupes}};
 }

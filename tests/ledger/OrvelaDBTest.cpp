@@ -20,7 +20,12 @@ TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
   TOrvelaDB db(path);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 10);
-  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name='idx_members_phone';"), 1);
+  for (const char* index : {"idx_members_phone", "idx_receipts_member_total"}) {
+    EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name='") + index +
+                            "';"),
+              1)
+        << index;
+  }
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
   for (const char* table : {"districts", "members", "campaigns", "pledges", "receipts", "mpesa_suspense",
                             "sms_outbox", "service_attendance", "welfare_payouts"}) {

@@ -2,6 +2,7 @@
 // free port, and a client. Tests drive it over HTTP exactly as the interface does.
 #pragma once
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -44,6 +45,9 @@ struct HttpResult {
     return it == headers.end() ? std::string() : it->second;
   }
 };
+
+// The reply a ledger route gives when it refuses a request.
+inline nlohmann::json Refused(const std::string& error) { return {{"ok", false}, {"error", error}}; }
 
 class TestServer {
  public:
@@ -89,6 +93,14 @@ class TestServer {
   }
   HttpResult Post(const std::string& path, const nlohmann::json& body) { return Request("POST", path, body.dump()); }
   HttpResult Get(const std::string& path) { return Request("GET", path); }
+  // Posts and expects status 200 with "ok": true; gives the reply for further checks.
+  nlohmann::json PostOk(const std::string& path, const nlohmann::json& body) {
+    HttpResult res = Post(path, body);
+    EXPECT_EQ(res.status, 200) << res.body;
+    nlohmann::json reply = res.Json();
+    EXPECT_EQ(reply.value("ok", false), true) << res.body;
+    return reply;
+  }
 
   TOrvelaDB& Store() { return *store_; }
   TOrvelaApiThread& Thread() { return *thread_; }
