@@ -89,8 +89,8 @@ constexpr const char* kSchema[] = {
     " reference_note TEXT NOT NULL DEFAULT '');",
 
     // A middle dot (and the same dot encoded twice over) in the contact line becomes "|".
-    "UPDATE church_settings SET phone_email = REPLACE(REPLACE(phone_email, "
-    "CAST(X'C382C2B7' AS TEXT), '|'), CAST(X'C2B7' AS TEXT), '|') WHERE id = 1;",
+    ("UPDATE church_settings SET phone_email = REPLACE(REPLACE(phone_email, "
+     "CAST(X'C382C2B7' AS TEXT), '|'), CAST(X'C2B7' AS TEXT), '|') WHERE id = 1;"),
 };
 
 }  // namespace
