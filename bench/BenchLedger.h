@@ -13,22 +13,28 @@ namespace orvela::bench {
 
 class BenchLedger {
  public:
-  BenchLedger() {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("orvela-bench-" + std::to_string(rd()) + std::to_string(rd()));
+  // A fresh temporary folder, removed with the ledger.
+  BenchLedger() : BenchLedger(TemporaryFolder(), false) {}
+  // The ledger file in folder/data/, where the program looks for it; keep leaves it there.
+  BenchLedger(std::filesystem::path folder, bool keep) : dir_(std::move(folder)), keep_(keep) {
     std::filesystem::create_directories(dir_);
     store_ = std::make_unique<TOrvelaDB>((dir_ / "data" / "orvela_vinto.sqlite3").string());
   }
   ~BenchLedger() {
     store_.reset();
     std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    if (!keep_) std::filesystem::remove_all(dir_, ec);
   }
   BenchLedger(const BenchLedger&) = delete;
   BenchLedger& operator=(const BenchLedger&) = delete;
 
   TOrvelaDB& Store() { return *store_; }
   std::string Dir() const { return dir_.string() + "/"; }
+
+  static std::filesystem::path TemporaryFolder() {
+    std::random_device rd;
+    return std::filesystem::temp_directory_path() / ("orvela-bench-" + std::to_string(rd()) + std::to_string(rd()));
+  }
 
   static std::string Phone(int member) {
     char buf[16];
@@ -122,6 +128,7 @@ class BenchLedger {
 
  private:
   std::filesystem::path dir_;
+  bool keep_ = false;
   std::unique_ptr<TOrvelaDB> store_;
 };
 
