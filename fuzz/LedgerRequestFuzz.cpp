@@ -1,46 +1,25 @@
 // Any JSON body sent to the ledger routes that change or show data, one ledger kept for the
 // whole run. A request may be refused, but never end in the server's error envelope: that is an
 // exception, which the routes keep for what cannot be foreseen.
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
+#include <iterator>
 
 #include "FuzzInput.h"
+#include "FuzzLedger.h"
 #include "api/LedgerRoutes.h"
 
 namespace {
 
 // The routes that read their request object; the state, template and export routes take no
 // request worth varying or write files at every call.
-constexpr const char* kPaths[] = {"/api/preset",     "/api/settings",        "/api/group",
-                                  "/api/receipt",    "/api/receipt-view",    "/api/member",
-                                  "/api/campaign",   "/api/pledge",          "/api/reconcile-csv",
-                                  "/api/resolve-suspense", "/api/report-preview", "/api/attendance",
-                                  "/api/welfare",    "/api/dispatch-sms"};
-
-struct Ledger {
-  std::filesystem::path dir;
-  std::string appDir;
-  std::unique_ptr<orvela::TOrvelaDB> store;
-
-  Ledger() {
-    dir = std::filesystem::temp_directory_path() / ("orvela-fuzz-routes-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    appDir = dir.string() + "/";
-    store = std::make_unique<orvela::TOrvelaDB>(appDir + "data/orvela_vinto.sqlite3");
-  }
-  ~Ledger() {
-    store.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
+constexpr const char* kPaths[] = {
+    "/api/preset",   "/api/settings", "/api/group",          "/api/receipt",          "/api/receipt-view",
+    "/api/member",   "/api/campaign", "/api/pledge",         "/api/reconcile-csv",    "/api/resolve-suspense",
+    "/api/report-preview",            "/api/attendance",     "/api/welfare",          "/api/dispatch-sms"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Ledger ledger;
+  static orvela::fuzz::FuzzLedger ledger("routes");
   orvela::fuzz::FuzzInput in(data, size);
   const char* path = kPaths[in.Byte() % std::size(kPaths)];
   const orvela::api::LedgerRoute* route = orvela::api::FindLedgerRoute(path);
@@ -51,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (route->needsObject && !hasObject) return 0;  // answered "Unknown request." before any handler
 
   nlohmann::ordered_json response = nlohmann::ordered_json::object();
-  orvela::api::RouteContext ctx{*ledger.store, ledger.appDir, hasObject ? &request : nullptr, response};
+  std::string appDir = ledger.AppDir();
+  orvela::api::RouteContext ctx{ledger.Store(), appDir, hasObject ? &request : nullptr, response};
   try {
     route->handler(ctx);
     response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
