@@ -18,7 +18,7 @@ class BenchLedger {
   // The ledger file in folder/data/, where the program looks for it; keep leaves it there.
   BenchLedger(std::filesystem::path folder, bool keep) : dir_(std::move(folder)), keep_(keep) {
     std::filesystem::create_directories(dir_);
-    store_ = std::make_unique<TOrvelaDB>((dir_ / "data" / "orvela_vinto.sqlite3").string());
+    store_ = std::make_unique<OrvelaDB>((dir_ / "data" / "orvela_vinto.sqlite3").string());
   }
   ~BenchLedger() {
     store_.reset();
@@ -28,7 +28,7 @@ class BenchLedger {
   BenchLedger(const BenchLedger&) = delete;
   BenchLedger& operator=(const BenchLedger&) = delete;
 
-  TOrvelaDB& Store() { return *store_; }
+  OrvelaDB& Store() { return *store_; }
   std::string Dir() const { return dir_.string() + "/"; }
 
   static std::filesystem::path TemporaryFolder() {
@@ -44,7 +44,7 @@ class BenchLedger {
 
   // Groups of 25 members each, an active campaign with a pledge per member.
   void AddMembers(int count) {
-    TOrvelaDB& db = *store_;
+    OrvelaDB& db = *store_;
     for (int g = 0; g < (count + 24) / 25; ++g)
       db.Execute("INSERT INTO districts (name, leader_name) VALUES (:n, 'Leader');",
                  {{":n", "Fellowship " + std::to_string(g + 1)}});
@@ -67,7 +67,7 @@ class BenchLedger {
 
   // Receipts spread over the members (one in ten from a visitor), each with its queued SMS.
   void AddReceipts(int count, int members) {
-    TOrvelaDB& db = *store_;
+    OrvelaDB& db = *store_;
     std::mt19937 rng(42);
     const char* modes[] = {"M-Pesa", "M-Pesa", "Cash Envelope", "Bank Transfer"};
     for (int i = 1; i <= count; ++i) {
@@ -107,7 +107,7 @@ class BenchLedger {
 
   // A year of services and payouts, and a few unmatched payments.
   void AddRecords() {
-    TOrvelaDB& db = *store_;
+    OrvelaDB& db = *store_;
     for (int i = 0; i < 300; ++i) {
       char date[16];
       std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
@@ -129,7 +129,7 @@ class BenchLedger {
  private:
   std::filesystem::path dir_;
   bool keep_ = false;
-  std::unique_ptr<TOrvelaDB> store_;
+  std::unique_ptr<OrvelaDB> store_;
 };
 
 }  // namespace orvela::bench

@@ -26,7 +26,7 @@ BenchLedger& LedgerWith(int receipts) {
 
 void BM_StateDocument(benchmark::State& state) {
   int receipts = static_cast<int>(state.range(0));
-  TOrvelaDB& store = LedgerWith(receipts).Store();
+  OrvelaDB& store = LedgerWith(receipts).Store();
   size_t bytes = 0;
   for (auto _ : state) {
     std::string json = api::BuildStateJson(store);

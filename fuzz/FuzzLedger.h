@@ -15,7 +15,7 @@ class FuzzLedger {
   explicit FuzzLedger(const std::string& name)
       : dir_(std::filesystem::temp_directory_path() / ("orvela-fuzz-" + name + "-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir_);
-    store_ = std::make_unique<TOrvelaDB>(AppDir() + "data/orvela_vinto.sqlite3");
+    store_ = std::make_unique<OrvelaDB>(AppDir() + "data/orvela_vinto.sqlite3");
   }
   ~FuzzLedger() {
     store_.reset();
@@ -25,7 +25,7 @@ class FuzzLedger {
   FuzzLedger(const FuzzLedger&) = delete;
   FuzzLedger& operator=(const FuzzLedger&) = delete;
 
-  TOrvelaDB& Store() { return *store_; }
+  OrvelaDB& Store() { return *store_; }
   std::string AppDir() const { return dir_.string() + "/"; }
   int64_t Count(const char* table) {
     auto q = store_->OpenQuery(std::string("SELECT COUNT(*) AS n FROM ") + table + ";");
@@ -34,7 +34,7 @@ class FuzzLedger {
 
  private:
   std::filesystem::path dir_;
-  std::unique_ptr<TOrvelaDB> store_;
+  std::unique_ptr<OrvelaDB> store_;
 };
 
 }  // namespace orvela::fuzz

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "FuzzInput.h"
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 
 using orvela::fuzz::Require;
 

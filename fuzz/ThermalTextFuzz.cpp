@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 #include "documents/ReceiptFormatter.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // shillings it always must.
   std::vector<std::string> amountLines = TReceiptFormatter::AmountLine(label, amount);
   if (std::fabs(amount) < 1e18) RequireFits(amountLines, "AmountLine");
-  orvela::TReceiptFormatter::EscapeHtml(text);
+  orvela::EscapeHtml(text);
   return 0;
 }

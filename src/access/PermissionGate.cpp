@@ -4,7 +4,7 @@
 
 #include "access/StaffAccounts.h"
 #include "api/LedgerRoutes.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/SuiteRoute.h"
 #include "suite/ZendriManager.h"
 
@@ -37,14 +37,13 @@ bool IsOneOf(const std::string& path, const char* const (&paths)[N]) {
   return false;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 void Refuse(ApiReply& refusal, int status, const char* flag, const char* message) {
   Json body = Json::object();
   body["ok"] = false;
   body[flag] = true;
   body["error"] = message;
-  SuiteReplyJson(refusal, body, status);
+  JsonReply(refusal, body, status);
 }
 
 void RefuseSignInRequired(ApiReply& refusal) {

@@ -3,7 +3,7 @@
 // only do what their role (or their own custom permissions) allows. The staff endpoints, the
 // state document and a few identity routes are exempt.
 #pragma once
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 
 namespace orvela {
 

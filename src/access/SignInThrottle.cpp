@@ -1,18 +1,18 @@
 #include "access/SignInThrottle.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace orvela {
 
-TSignInThrottle::TSignInThrottle() { SetClock(nullptr); }
+SignInThrottle::SignInThrottle() { SetClock(nullptr); }
 
-void TSignInThrottle::SetClock(Clock clock) {
+void SignInThrottle::SetClock(Clock clock) {
   clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
 }
 
-std::string TSignInThrottle::Key(const std::string& accountId) { return AsciiLower(Trim(accountId)); }
+std::string SignInThrottle::Key(const std::string& accountId) { return AsciiLower(Trim(accountId)); }
 
-int TSignInThrottle::SecondsLocked(const std::string& accountId) {
+int SignInThrottle::SecondsLocked(const std::string& accountId) {
   auto it = accounts_.find(Key(accountId));
   if (it == accounts_.end()) return 0;
   auto left = it->second.lockedUntil - clock_();
@@ -21,7 +21,7 @@ int TSignInThrottle::SecondsLocked(const std::string& accountId) {
   return static_cast<int>(seconds);
 }
 
-void TSignInThrottle::RecordFailure(const std::string& accountId) {
+void SignInThrottle::RecordFailure(const std::string& accountId) {
   Account& account = accounts_[Key(accountId)];
   if (++account.failures >= kMaxFailures) {
     account.failures = 0;
@@ -29,7 +29,7 @@ void TSignInThrottle::RecordFailure(const std::string& accountId) {
   }
 }
 
-void TSignInThrottle::RecordSuccess(const std::string& accountId) { accounts_.erase(Key(accountId)); }
+void SignInThrottle::RecordSuccess(const std::string& accountId) { accounts_.erase(Key(accountId)); }
 
 std::string ThrottledSignInMessage(int seconds) {
   return "Too many incorrect PIN attempts for this account. Please wait " + std::to_string(seconds) +

@@ -10,13 +10,13 @@
 
 namespace orvela {
 
-class TSignInThrottle {
+class SignInThrottle {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr int kMaxFailures = 5;
   static constexpr std::chrono::seconds kLockout{30};
 
-  TSignInThrottle();
+  SignInThrottle();
 
   // Replaces the time source (tests); an empty function restores the steady clock.
   void SetClock(Clock clock);

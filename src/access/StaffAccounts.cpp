@@ -1,13 +1,11 @@
 #include "access/StaffAccounts.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <array>
 #include <chrono>
 #include <filesystem>
 
-#include "documents/TextUtil.h"
+#include "base/Codec.h"
+#include "base/Text.h"
 #include "suite/JsonStore.h"
 #include "suite/ZendriManager.h"
 
@@ -21,29 +19,10 @@ using Json = StaffDocument;
 constexpr const char* kPinSchemeLabel = "zendri-staff-pin-v1:";
 constexpr size_t kAuditLimit = 100;
 
-std::string Hex(const unsigned char* bytes, size_t count) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(count * 2);
-  for (size_t i = 0; i < count; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
-
-std::string Sha256Hex(const std::string& text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
-  return Hex(digest.data(), length);
-}
-
 std::string RandomHex(size_t bytes) {
-  std::array<unsigned char, 32> buffer{};
-  if (bytes > buffer.size() || RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1)
-    throw std::runtime_error("The system's random source failed.");
-  return Hex(buffer.data(), bytes);
+  std::optional<std::string> random = RandomBytes(bytes);
+  if (!random) throw std::runtime_error("The system's random source failed.");
+  return HexLower(*random);
 }
 
 Json Permissions(bool c, bool e, bool d, bool x, bool p, bool f, bool s, bool u) {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "access/StaffAccounts.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/ZendriManager.h"
 
 namespace orvela {
@@ -25,10 +25,10 @@ Json RequestObject(const SuiteRequest& request) {
 
 std::string TrimmedText(const Json& object, const char* name) { return Trim(RbacText(object, name)); }
 
-void ReplyOk(ApiReply& reply) { SuiteReplyJson(reply, Json{{"ok", true}}); }
+void ReplyOk(ApiReply& reply) { JsonReply(reply, Json{{"ok", true}}); }
 
 void ReplyThrottled(ApiReply& reply, int seconds) {
-  SuiteReplyError(reply, ThrottledSignInMessage(seconds), 429);
+  ErrorReply(reply, ThrottledSignInMessage(seconds), 429);
   reply.headers.emplace_back("Retry-After", std::to_string(seconds));
 }
 
@@ -50,7 +50,7 @@ void HandleRbacConfig(TZendriManager& manager, const SuiteRequest& request, ApiR
   std::string token = request.QueryValue("_znd_tok");
   if (Trim(token).empty()) token = request.QueryValue("token");
   std::lock_guard<std::mutex> lock(manager.Lock());
-  SuiteReplyJson(reply, RbacConfigJson(manager, LoadRbacConfig(manager), token));
+  JsonReply(reply, RbacConfigJson(manager, LoadRbacConfig(manager), token));
 }
 
 void HandleRbacLogin(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
@@ -62,21 +62,21 @@ void HandleRbacLogin(TZendriManager& manager, const SuiteRequest& request, ApiRe
   std::lock_guard<std::mutex> lock(manager.Lock());
   Json document = LoadRbacConfig(manager);
   const Json* found = FindRbacUser(document, key);
-  if (!found) return SuiteReplyError(reply, "User account not found.", 404);
+  if (!found) return ErrorReply(reply, "User account not found.", 404);
   Json user = *found;
   if (!IsRbacUserActive(user))
-    return SuiteReplyError(reply, "This staff account is currently suspended. Contact your administrator.", 403);
+    return ErrorReply(reply, "This staff account is currently suspended. Contact your administrator.", 403);
 
   std::string actor = ActorName(user, key);
   std::string storedHash = Trim(RbacText(user, "pinHash"));
   if (!storedHash.empty()) {
-    TSignInThrottle& throttle = manager.PinThrottle();
+    SignInThrottle& throttle = manager.PinThrottle();
     if (int seconds = throttle.SecondsLocked(ThrottleKey(user)); seconds > 0) return ReplyThrottled(reply, seconds);
     if (storedHash != RbacPinHash(manager.Slug(), RbacText(user, "id"), pin)) {
       throttle.RecordFailure(ThrottleKey(user));
       AddAuditEntry(document, actor, "Failed PIN sign-in attempt blocked");
       (void)SaveRbacConfig(manager, document);
-      return SuiteReplyError(reply, "Incorrect PIN. Please try again.", 401);
+      return ErrorReply(reply, "Incorrect PIN. Please try again.", 401);
     }
     throttle.RecordSuccess(ThrottleKey(user));
   }
@@ -91,7 +91,7 @@ void HandleRbacLogin(TZendriManager& manager, const SuiteRequest& request, ApiRe
   body["token"] = token;
   body["user"] = PublicUserCopy(user);
   body["config"] = RbacConfigJson(manager, document, token);
-  SuiteReplyJson(reply, body);
+  JsonReply(reply, body);
 }
 
 void HandleRbacLogout(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
@@ -148,7 +148,7 @@ SaveAuthorisation AuthoriseSave(TZendriManager& manager, const Json& current, co
   }
   if (adminPin.empty()) return result;
 
-  TSignInThrottle& throttle = manager.PinThrottle();
+  SignInThrottle& throttle = manager.PinThrottle();
   std::vector<const Json*> tried;
   for (const Json& user : RbacArray(current, "users")) {
     if (!user.is_object() || !IsRbacUserActive(user) || !HasRbacPermission(current, &user, "canManageUsers")) continue;
@@ -216,7 +216,7 @@ void HandleRbacSave(TZendriManager& manager, const SuiteRequest& request, ApiRep
     body["ok"] = false;
     body["rbacDenied"] = true;
     body["error"] = "Administrator permission or Admin PIN is required to update users and roles.";
-    return SuiteReplyJson(reply, body, 403);
+    return JsonReply(reply, body, 403);
   }
 
   Json next = Json::object();
@@ -238,9 +238,9 @@ void HandleRbacSave(TZendriManager& manager, const SuiteRequest& request, ApiRep
     if (!TrimmedText(user, "pinHash").empty()) adminWithPin = true;
   }
   if (!activeAdmin)
-    return SuiteReplyError(reply, "At least one active Owner / Administrator account must remain enabled.", 422);
+    return ErrorReply(reply, "At least one active Owner / Administrator account must remain enabled.", 422);
   if (IsRbacEnabled(next) && !adminWithPin)
-    return SuiteReplyError(
+    return ErrorReply(
         reply, "Set a 4-8 digit PIN on your Owner / Administrator account before turning on Staff Access.", 422);
 
   next["auditLog"] = RbacArray(current, "auditLog");
@@ -249,14 +249,14 @@ void HandleRbacSave(TZendriManager& manager, const SuiteRequest& request, ApiRep
   AddAuditEntry(next, actor.empty() ? "Admin" : actor,
                 note.empty() ? "Updated staff users, roles & screen permissions" : note);
   if (!SaveRbacConfig(manager, next))
-    return SuiteReplyError(reply, "The staff settings could not be saved. Check that the data folder is writable.",
+    return ErrorReply(reply, "The staff settings could not be saved. Check that the data folder is writable.",
                            500);
 
   if (token.empty()) {
     const Json* holder = auth.actingUser ? &*auth.actingUser : FindRbacUser(next, "usr-admin");
     if (holder) token = IssueSignInToken(manager, *holder);
   }
-  SuiteReplyJson(reply, RbacConfigJson(manager, next, token));
+  JsonReply(reply, RbacConfigJson(manager, next, token));
 }
 
 }  // namespace orvela

@@ -1,6 +1,6 @@
 #include "api/Gamification.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace orvela::api {
 
@@ -30,7 +30,7 @@ void AddBadge(nlohmann::ordered_json& badges, const std::string& id, const std::
   badges.push_back(std::move(badge));
 }
 
-nlohmann::ordered_json Badges(const DashboardFigures& f, const TChurchSettings& s) {
+nlohmann::ordered_json Badges(const DashboardFigures& f, const ChurchSettings& s) {
   const std::string& project = s.project_term;
   const std::string& fund1 = s.fund1_label;
   std::string groups = AsciiLower(s.group_plural);
@@ -49,7 +49,7 @@ nlohmann::ordered_json Badges(const DashboardFigures& f, const TChurchSettings& 
   return badges;
 }
 
-nlohmann::ordered_json Gamification(const DashboardFigures& f, const TChurchSettings& s) {
+nlohmann::ordered_json Gamification(const DashboardFigures& f, const ChurchSettings& s) {
   double pct = GoalPercentage(f.raised, f.projectTarget);
   nlohmann::ordered_json g;
   g["goalPct"] = pct;

@@ -17,9 +17,9 @@ std::string StageTitle(double goalPct);
 void AddBadge(nlohmann::ordered_json& badges, const std::string& id, const std::string& icon, const std::string& title,
               const std::string& desc, bool unlocked, const std::string& color);
 // Always five badges, in display order.
-nlohmann::ordered_json Badges(const DashboardFigures& figures, const TChurchSettings& settings);
+nlohmann::ordered_json Badges(const DashboardFigures& figures, const ChurchSettings& settings);
 
 // {"goalPct", "stageTitle", "badges"}.
-nlohmann::ordered_json Gamification(const DashboardFigures& figures, const TChurchSettings& settings);
+nlohmann::ordered_json Gamification(const DashboardFigures& figures, const ChurchSettings& settings);
 
 }  // namespace orvela::api

@@ -12,7 +12,7 @@
 namespace orvela::api {
 
 struct RouteContext {
-  TOrvelaDB& store;
+  OrvelaDB& store;
   const std::string& appDir;              // ends in "/"
   const nlohmann::json* request;          // null when the body was not a JSON object
   nlohmann::ordered_json& response;

@@ -3,20 +3,20 @@
 #include "api/LedgerRoutes.h"
 #include "api/RequestMembers.h"
 #include "api/RouteReply.h"
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 #include "documents/ReceiptFormatter.h"
 
 namespace orvela::api {
 
-void AddReceiptDocuments(nlohmann::ordered_json& response, const TReceiptRecord& receipt,
-                         const TChurchSettings& settings) {
+void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& receipt,
+                         const ChurchSettings& settings) {
   response["officialHTML"] = TReceiptFormatter::OfficialReceiptHtml(receipt, settings);
   response["thermal80mm"] = TReceiptFormatter::ThermalReceiptText(receipt, settings);
 }
 
 void ReceiptRoute(RouteContext& ctx) {
   const Json& r = *ctx.request;
-  TChurchSettings settings = ctx.store.LoadSettings();
+  ChurchSettings settings = ctx.store.LoadSettings();
   int64_t campaignId = ctx.store.ActiveCampaign();
   int32_t memberId = ReadInt(r, "memberID", 0);
   std::string visitor = ReadText(r, "visitorName", "");
@@ -28,7 +28,7 @@ void ReceiptRoute(RouteContext& ctx) {
   double welfare = ReadAmount(r, "welfare", 0);
   double thanksgiving = ReadAmount(r, "thanksgiving", 0);
   std::string notes = ReadText(r, "notes", "");
-  TReceiptRecord receipt;
+  ReceiptRecord receipt;
   std::string error;
   if (!ctx.store.RecordReceipt(memberId, visitor, mode, txRef, tithe, offering, harambee, welfare, thanksgiving,
                                campaignId, notes, receipt, error))
@@ -40,9 +40,9 @@ void ReceiptRoute(RouteContext& ctx) {
 }
 
 void ReceiptViewRoute(RouteContext& ctx) {
-  TChurchSettings settings = ctx.store.LoadSettings();
+  ChurchSettings settings = ctx.store.LoadSettings();
   std::string receiptNo = ReadText(*ctx.request, "receiptNo", "");
-  TReceiptRecord receipt;
+  ReceiptRecord receipt;
   if (!ctx.store.LoadReceipt(receiptNo, receipt)) return Refuse(ctx, "Receipt not found.");
   ctx.response["ok"] = true;
   AddReceiptDocuments(ctx.response, receipt, settings);

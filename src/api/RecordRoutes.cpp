@@ -14,7 +14,7 @@ void DispatchSmsRoute(RouteContext& ctx) {
 
 void AttendanceRoute(RouteContext& ctx) {
   const Json& r = *ctx.request;
-  TAttendanceEntry e;
+  AttendanceEntry e;
   e.serviceDate = ReadText(r, {"serviceDate", "service_date"}, "");
   e.serviceName = ReadText(r, {"serviceName", "service_name"}, "Sunday Main Service");
   e.men = ReadInt(r, {"menCount", "men_count"}, 0);
@@ -36,7 +36,7 @@ void AttendanceRoute(RouteContext& ctx) {
 
 void WelfareRoute(RouteContext& ctx) {
   const Json& r = *ctx.request;
-  TWelfareEntry e;
+  WelfareEntry e;
   e.payoutDate = ReadText(r, {"payoutDate", "payout_date"}, "");
   e.beneficiaryName = ReadText(r, {"beneficiaryName", "beneficiary_name"}, "");
   e.beneficiaryPhone = ReadText(r, {"beneficiaryPhone", "beneficiary_phone"}, "");

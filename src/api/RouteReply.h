@@ -15,7 +15,7 @@ inline void Refuse(RouteContext& ctx, const std::string& error) {
 }
 
 // "officialHTML" (the A4 receipt) and "thermal80mm" (the 80 mm text), from one record and settings.
-void AddReceiptDocuments(nlohmann::ordered_json& response, const TReceiptRecord& receipt,
-                         const TChurchSettings& settings);
+void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& receipt,
+                         const ChurchSettings& settings);
 
 }  // namespace orvela::api

@@ -8,31 +8,31 @@ namespace {
 
 struct SettingsKey {
   const char* key;
-  std::string TChurchSettings::*field;
+  std::string ChurchSettings::*field;
 };
 
 constexpr SettingsKey kSettingsKeys[] = {
-    {"churchName", &TChurchSettings::church_name},     {"denomination", &TChurchSettings::denomination},
-    {"motto", &TChurchSettings::motto},                {"addressLine", &TChurchSettings::address_line},
-    {"phoneEmail", &TChurchSettings::phone_email},     {"givingNote", &TChurchSettings::giving_note},
-    {"logoDataURI", &TChurchSettings::logo_data_uri},  {"brandColor", &TChurchSettings::brand_color},
-    {"groupSingular", &TChurchSettings::group_singular}, {"groupPlural", &TChurchSettings::group_plural},
-    {"projectTerm", &TChurchSettings::project_term},   {"fund1Label", &TChurchSettings::fund1_label},
-    {"fund2Label", &TChurchSettings::fund2_label},     {"fund3Label", &TChurchSettings::fund3_label},
-    {"fund4Label", &TChurchSettings::fund4_label},     {"fund5Label", &TChurchSettings::fund5_label},
-    {"sign1Title", &TChurchSettings::sign1_title},     {"sign2Title", &TChurchSettings::sign2_title},
-    {"sign3Title", &TChurchSettings::sign3_title},
+    {"churchName", &ChurchSettings::church_name},     {"denomination", &ChurchSettings::denomination},
+    {"motto", &ChurchSettings::motto},                {"addressLine", &ChurchSettings::address_line},
+    {"phoneEmail", &ChurchSettings::phone_email},     {"givingNote", &ChurchSettings::giving_note},
+    {"logoDataURI", &ChurchSettings::logo_data_uri},  {"brandColor", &ChurchSettings::brand_color},
+    {"groupSingular", &ChurchSettings::group_singular}, {"groupPlural", &ChurchSettings::group_plural},
+    {"projectTerm", &ChurchSettings::project_term},   {"fund1Label", &ChurchSettings::fund1_label},
+    {"fund2Label", &ChurchSettings::fund2_label},     {"fund3Label", &ChurchSettings::fund3_label},
+    {"fund4Label", &ChurchSettings::fund4_label},     {"fund5Label", &ChurchSettings::fund5_label},
+    {"sign1Title", &ChurchSettings::sign1_title},     {"sign2Title", &ChurchSettings::sign2_title},
+    {"sign3Title", &ChurchSettings::sign3_title},
 };
 
 }  // namespace
 
-nlohmann::ordered_json SettingsToJson(const TChurchSettings& settings) {
+nlohmann::ordered_json SettingsToJson(const ChurchSettings& settings) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const SettingsKey& k : kSettingsKeys) out[k.key] = settings.*k.field;
   return out;
 }
 
-void ApplySettingsMembers(const nlohmann::json& request, TChurchSettings& settings) {
+void ApplySettingsMembers(const nlohmann::json& request, ChurchSettings& settings) {
   for (const SettingsKey& k : kSettingsKeys) settings.*k.field = ReadText(request, k.key, settings.*k.field);
 }
 

@@ -7,9 +7,9 @@
 
 namespace orvela::api {
 
-nlohmann::ordered_json SettingsToJson(const TChurchSettings& settings);
+nlohmann::ordered_json SettingsToJson(const ChurchSettings& settings);
 
 // Every settings key present in the request as a JSON string replaces its field; others keep theirs.
-void ApplySettingsMembers(const nlohmann::json& request, TChurchSettings& settings);
+void ApplySettingsMembers(const nlohmann::json& request, ChurchSettings& settings);
 
 }  // namespace orvela::api

@@ -8,14 +8,14 @@
 namespace orvela::api {
 
 void PresetRoute(RouteContext& ctx) {
-  TChurchSettings settings = ctx.store.LoadSettings();
-  TOrvelaDB::ApplyPreset(ReadText(*ctx.request, "denomination", "general"), settings);
+  ChurchSettings settings = ctx.store.LoadSettings();
+  OrvelaDB::ApplyPreset(ReadText(*ctx.request, "denomination", "general"), settings);
   ctx.response["ok"] = true;
   ctx.response["settings"] = SettingsToJson(settings);
 }
 
 void SettingsRoute(RouteContext& ctx) {
-  TChurchSettings settings = ctx.store.LoadSettings();
+  ChurchSettings settings = ctx.store.LoadSettings();
   ApplySettingsMembers(*ctx.request, settings);
   std::string error;
   if (!ctx.store.SaveSettings(settings, error)) return Refuse(ctx, error);

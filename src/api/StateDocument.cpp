@@ -37,9 +37,9 @@ ordered_json Kpis(const DashboardFigures& f, int64_t campaignId, const std::stri
 }
 
 // Both documents of the newest receipt, or two empty texts when it is gone.
-void AddLatestReceipt(TOrvelaDB& store, const std::string& receiptNo, const TChurchSettings& settings,
+void AddLatestReceipt(OrvelaDB& store, const std::string& receiptNo, const ChurchSettings& settings,
                       ordered_json& doc) {
-  TReceiptRecord rec;
+  ReceiptRecord rec;
   bool found = !receiptNo.empty() && store.LoadReceipt(receiptNo, rec);
   doc["latestReceiptHTML"] = found ? TReceiptFormatter::OfficialReceiptHtml(rec, settings) : std::string();
   doc["latestThermal"] = found ? TReceiptFormatter::ThermalReceiptText(rec, settings) : std::string();
@@ -47,8 +47,8 @@ void AddLatestReceipt(TOrvelaDB& store, const std::string& receiptNo, const TChu
 
 }  // namespace
 
-ordered_json BuildStateDocument(TOrvelaDB& store) {
-  TChurchSettings settings = store.LoadSettings();
+ordered_json BuildStateDocument(OrvelaDB& store) {
+  ChurchSettings settings = store.LoadSettings();
   DashboardFigures figures = store.LoadDashboardFigures();
   std::string campaignTitle;
   int64_t campaignId = store.ActiveCampaign(campaignTitle);
@@ -74,7 +74,7 @@ ordered_json BuildStateDocument(TOrvelaDB& store) {
   return doc;
 }
 
-std::string BuildStateJson(TOrvelaDB& store) {
+std::string BuildStateJson(OrvelaDB& store) {
   return BuildStateDocument(store).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

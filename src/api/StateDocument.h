@@ -11,8 +11,8 @@
 namespace orvela::api {
 
 // The whole document. Throws on a database error, so no partial document is ever sent.
-nlohmann::ordered_json BuildStateDocument(TOrvelaDB& store);
+nlohmann::ordered_json BuildStateDocument(OrvelaDB& store);
 // The same, serialised.
-std::string BuildStateJson(TOrvelaDB& store);
+std::string BuildStateJson(OrvelaDB& store);
 
 }  // namespace orvela::api

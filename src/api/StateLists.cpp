@@ -11,7 +11,7 @@ std::string Minutes(const std::string& stamp) { return stamp.substr(0, 16); }
 
 // Runs the query and turns each row into one object with fill.
 template <class Fill>
-ordered_json Rows(TOrvelaDB& store, const char* sql, Fill&& fill) {
+ordered_json Rows(OrvelaDB& store, const char* sql, Fill&& fill) {
   ordered_json list = ordered_json::array();
   for (auto q = store.OpenQuery(sql); !q->Eof(); q->Next()) {
     ordered_json row;
@@ -23,13 +23,13 @@ ordered_json Rows(TOrvelaDB& store, const char* sql, Fill&& fill) {
 
 }  // namespace
 
-ordered_json DistrictList(TOrvelaDB& store) {
+ordered_json DistrictList(OrvelaDB& store) {
   return Rows(store,
               "SELECT d.id, d.name, d.leader_name,  COUNT(DISTINCT m.id) AS mem_cnt,  "
               "COALESCE(SUM(r.total_kes), 0) AS tot_kes FROM districts d "
               "LEFT JOIN members m ON m.district_id = d.id LEFT JOIN receipts r ON r.member_id = m.id "
               "GROUP BY d.id, d.name, d.leader_name ORDER BY tot_kes DESC, d.id ASC;",
-              [](const TQuery& q, ordered_json& row) {
+              [](const Query& q, ordered_json& row) {
                 row["id"] = q.Int("id");
                 row["name"] = q.Text("name");
                 row["leader"] = q.Text("leader_name");
@@ -38,9 +38,9 @@ ordered_json DistrictList(TOrvelaDB& store) {
               });
 }
 
-ordered_json ReceiptList(TOrvelaDB& store, std::string& newestReceiptNo) {
+ordered_json ReceiptList(OrvelaDB& store, std::string& newestReceiptNo) {
   newestReceiptNo.clear();
-  return Rows(store, "SELECT * FROM receipts ORDER BY id DESC LIMIT 40;", [&](const TQuery& q, ordered_json& row) {
+  return Rows(store, "SELECT * FROM receipts ORDER BY id DESC LIMIT 40;", [&](const Query& q, ordered_json& row) {
     std::string no = q.Text("receipt_no");
     if (newestReceiptNo.empty()) newestReceiptNo = no;
     row["receiptNo"] = no;
@@ -57,14 +57,14 @@ ordered_json ReceiptList(TOrvelaDB& store, std::string& newestReceiptNo) {
   });
 }
 
-ordered_json MemberList(TOrvelaDB& store) {
+ordered_json MemberList(OrvelaDB& store) {
   return Rows(store,
               "SELECT m.id, m.member_code, m.full_name, m.phone_norm, m.role,  d.name AS dist_name, "
               "COALESCE(SUM(r.total_kes), 0) AS life_kes FROM members m JOIN districts d ON d.id = m.district_id "
               "LEFT JOIN receipts r ON r.member_id = m.id "
               "GROUP BY m.id, m.member_code, m.full_name, m.phone_norm, m.role, d.name "
               "ORDER BY life_kes DESC, m.id ASC;",
-              [](const TQuery& q, ordered_json& row) {
+              [](const Query& q, ordered_json& row) {
                 row["id"] = q.Int("id");
                 row["code"] = q.Text("member_code");
                 row["name"] = q.Text("full_name");
@@ -75,13 +75,13 @@ ordered_json MemberList(TOrvelaDB& store) {
               });
 }
 
-ordered_json PledgeList(TOrvelaDB& store) {
+ordered_json PledgeList(OrvelaDB& store) {
   return Rows(store,
               "SELECT m.member_code, m.full_name, d.name AS dist_name, p.pledged_kes, p.paid_kes, p.due_date "
               "FROM pledges p JOIN campaigns c ON c.id = p.campaign_id AND c.active = 1 "
               "JOIN members m ON m.id = p.member_id JOIN districts d ON d.id = m.district_id "
               "ORDER BY p.paid_kes DESC;",
-              [](const TQuery& q, ordered_json& row) {
+              [](const Query& q, ordered_json& row) {
                 double pledged = q.Double("pledged_kes");
                 double paid = q.Double("paid_kes");
                 row["code"] = q.Text("member_code");
@@ -96,10 +96,10 @@ ordered_json PledgeList(TOrvelaDB& store) {
               });
 }
 
-ordered_json SuspenseList(TOrvelaDB& store) {
+ordered_json SuspenseList(OrvelaDB& store) {
   // Descending status puts 'OPEN' rows before 'MATCHED' ones.
   return Rows(store, "SELECT * FROM mpesa_suspense ORDER BY status DESC, id DESC;",
-              [](const TQuery& q, ordered_json& row) {
+              [](const Query& q, ordered_json& row) {
                 row["id"] = q.Int("id");
                 row["txRef"] = q.Text("tx_ref");
                 row["phone"] = q.Text("sender_phone");
@@ -112,8 +112,8 @@ ordered_json SuspenseList(TOrvelaDB& store) {
               });
 }
 
-ordered_json SmsList(TOrvelaDB& store) {
-  return Rows(store, "SELECT * FROM sms_outbox ORDER BY id DESC LIMIT 40;", [](const TQuery& q, ordered_json& row) {
+ordered_json SmsList(OrvelaDB& store) {
+  return Rows(store, "SELECT * FROM sms_outbox ORDER BY id DESC LIMIT 40;", [](const Query& q, ordered_json& row) {
     row["phone"] = q.Text("recipient_phone");
     row["status"] = q.Text("status");
     row["createdAt"] = Minutes(q.Text("created_at"));
@@ -121,9 +121,9 @@ ordered_json SmsList(TOrvelaDB& store) {
   });
 }
 
-ordered_json AttendanceList(TOrvelaDB& store) {
+ordered_json AttendanceList(OrvelaDB& store) {
   return Rows(store, "SELECT * FROM service_attendance ORDER BY service_date DESC, id DESC LIMIT 60;",
-              [](const TQuery& q, ordered_json& row) {
+              [](const Query& q, ordered_json& row) {
                 int64_t men = q.Int("men_count");
                 int64_t women = q.Int("women_count");
                 int64_t youth = q.Int("youth_count");
@@ -146,9 +146,9 @@ ordered_json AttendanceList(TOrvelaDB& store) {
               });
 }
 
-ordered_json WelfareList(TOrvelaDB& store) {
+ordered_json WelfareList(OrvelaDB& store) {
   return Rows(store, "SELECT * FROM welfare_payouts ORDER BY payout_date DESC, id DESC LIMIT 60;",
-              [](const TQuery& q, ordered_json& row) {
+              [](const Query& q, ordered_json& row) {
                 row["id"] = q.Int("id");
                 row["payoutDate"] = q.Text("payout_date");
                 row["beneficiaryName"] = q.Text("beneficiary_name");

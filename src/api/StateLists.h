@@ -9,14 +9,14 @@
 
 namespace orvela::api {
 
-nlohmann::ordered_json DistrictList(TOrvelaDB& store);
+nlohmann::ordered_json DistrictList(OrvelaDB& store);
 // newestReceiptNo receives the first row's number (empty when there are no receipts).
-nlohmann::ordered_json ReceiptList(TOrvelaDB& store, std::string& newestReceiptNo);
-nlohmann::ordered_json MemberList(TOrvelaDB& store);
-nlohmann::ordered_json PledgeList(TOrvelaDB& store);
-nlohmann::ordered_json SuspenseList(TOrvelaDB& store);
-nlohmann::ordered_json SmsList(TOrvelaDB& store);
-nlohmann::ordered_json AttendanceList(TOrvelaDB& store);
-nlohmann::ordered_json WelfareList(TOrvelaDB& store);
+nlohmann::ordered_json ReceiptList(OrvelaDB& store, std::string& newestReceiptNo);
+nlohmann::ordered_json MemberList(OrvelaDB& store);
+nlohmann::ordered_json PledgeList(OrvelaDB& store);
+nlohmann::ordered_json SuspenseList(OrvelaDB& store);
+nlohmann::ordered_json SmsList(OrvelaDB& store);
+nlohmann::ordered_json AttendanceList(OrvelaDB& store);
+nlohmann::ordered_json WelfareList(OrvelaDB& store);
 
 }  // namespace orvela::api

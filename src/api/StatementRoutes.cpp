@@ -27,7 +27,7 @@ void WriteStatementText(const std::string& path, const std::string& text) {
 
 void CsvTemplateRoute(RouteContext& ctx) {
   std::string path = ctx.appDir + "exports/mpesa_statement_template.csv";
-  TOrvelaDB::WriteStatementTemplate(path);
+  OrvelaDB::WriteStatementTemplate(path);
   ctx.response["ok"] = true;
   ctx.response["csvPath"] = path;
 }
@@ -48,11 +48,11 @@ void ReconcileCsvRoute(RouteContext& ctx) {
 
 void ResolveSuspenseRoute(RouteContext& ctx) {
   const Json& r = *ctx.request;
-  TChurchSettings settings = ctx.store.LoadSettings();
+  ChurchSettings settings = ctx.store.LoadSettings();
   int32_t fundSlot = ReadInt(r, "fundSlot", 1);
   int32_t memberId = ReadInt(r, "memberID", 1);
   int32_t suspenseId = ReadInt(r, "suspenseID", 0);
-  TReceiptRecord receipt;
+  ReceiptRecord receipt;
   std::string error;
   if (!ctx.store.ResolveSuspense(suspenseId, memberId, fundSlot, receipt, error)) return Refuse(ctx, error);
   ctx.response["ok"] = true;

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/DesktopHost.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "platform/Platform.h"
 
 namespace orvela::app {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "api/OrvelaApiThread.h"
+#include "api/ApiServer.h"
 #include "app/Startup.h"
 #include "ledger/OrvelaDB.h"
 #include "platform/Platform.h"
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   platform::SetCurrentDirectory(appDir);
   uint16_t port = app::PortFromArgs(args);
 
-  auto store = std::make_unique<TOrvelaDB>(app::DbPathFor(appDir));
-  auto server = std::make_unique<TOrvelaApiThread>(*store, appDir, port);
+  auto store = std::make_unique<OrvelaDB>(app::DbPathFor(appDir));
+  auto server = std::make_unique<ApiServer>(*store, appDir, port);
   server->Start();
   platform::SleepMs(80);
 

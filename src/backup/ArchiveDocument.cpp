@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "backup/BackupNotice.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 #include "backup/DatabaseSnapshot.h"
 #include "backup/SafeFiles.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/ZendriManager.h"
 
 namespace orvela::backup {
@@ -17,10 +17,6 @@ const char* const kArchiveSuiteVersion = "1.2.0";
 
 namespace {
 namespace fs = std::filesystem;
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 bool IsDatabaseName(const std::string& lower) { return EndsWith(lower, ".sqlite3") || EndsWith(lower, ".db"); }
 

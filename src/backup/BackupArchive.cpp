@@ -1,14 +1,9 @@
 #include "backup/BackupArchive.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
 #include <stdexcept>
 
-#include "backup/ByteCodec.h"
-#include "documents/TextUtil.h"
+#include "base/Codec.h"
+#include "base/Text.h"
 
 namespace orvela::backup {
 
@@ -23,43 +18,19 @@ const char kIncomplete[] = "This backup file appears incomplete.";
 const char kDamaged[] = "This backup file appears damaged or incomplete.";
 const char kWrongPassword[] = "Incorrect backup password or damaged backup file.";
 
-// SHA-256 over several pieces without joining them first.
-class Sha256Stream {
- public:
-  Sha256Stream() : ctx_(EVP_MD_CTX_new()) {
-    if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) throw std::runtime_error("SHA-256 is not available");
-  }
-  ~Sha256Stream() { EVP_MD_CTX_free(ctx_); }
-  Sha256Stream(const Sha256Stream&) = delete;
-  Sha256Stream& operator=(const Sha256Stream&) = delete;
-  Sha256Stream& Add(std::string_view bytes) {
-    EVP_DigestUpdate(ctx_, bytes.data(), bytes.size());
-    return *this;
-  }
-  std::string Finish() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx_, digest, &length);
-    return std::string(reinterpret_cast<char*>(digest), length);
-  }
-
- private:
-  EVP_MD_CTX* ctx_;
-};
-
 OpenedArchive Refuse(const char* message) {
   OpenedArchive out;
   out.error = message;
   return out;
 }
-}  // namespace
 
-std::string RandomBytes(size_t count) {
-  std::string out(count, '\0');
-  if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
-    throw std::runtime_error("The system's random source failed");
-  return out;
+// Bytes from the system's random source; a backup is never sealed with weaker ones.
+std::string SecureRandomBytes(size_t count) {
+  std::optional<std::string> out = RandomBytes(count);
+  if (!out) throw std::runtime_error("The system's random source failed");
+  return std::move(*out);
 }
+}  // namespace
 
 BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt) {
   std::string h = Sha256Stream().Add(kEncryptionKeyLabel).Add(passphrase).Add(salt).Finish();
@@ -87,17 +58,12 @@ std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::stri
   std::string message;
   message.reserve(kTag.size() + salt.size() + iv.size() + ciphertext.size());
   message.append(kTag).append(salt).append(iv).append(ciphertext);
-  unsigned char tag[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!HMAC(EVP_sha256(), macKey.data(), static_cast<int>(macKey.size()),
-            reinterpret_cast<const unsigned char*>(message.data()), message.size(), tag, &length))
-    throw std::runtime_error("HMAC-SHA-256 is not available");
-  return HexLower(std::string_view(reinterpret_cast<char*>(tag), length));
+  return HexLower(HmacSha256(macKey, message));
 }
 
 std::string EncryptArchive(std::string_view plaintext, std::string_view passphrase) {
-  std::string salt = RandomBytes(16);
-  std::string iv = RandomBytes(16);
+  std::string salt = SecureRandomBytes(16);
+  std::string iv = SecureRandomBytes(16);
   BackupKeys keys = DeriveBackupKeys(passphrase, salt);
   std::string ciphertext = KeystreamXor(keys.encryptionKey, iv, plaintext);
   std::string mac = ArchiveMac(keys.macKey, salt, iv, ciphertext);
@@ -130,7 +96,7 @@ OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase
   BackupKeys keys = DeriveBackupKeys(passphrase, *salt);
   std::string expected = ArchiveMac(keys.macKey, *salt, *iv, *ciphertext);
   // All 64 characters are compared whatever the first difference, so timing tells nothing.
-  if (CRYPTO_memcmp(expected.data(), macText.data(), 64) != 0) return Refuse(kWrongPassword);
+  if (!ConstantTimeEquals(expected, macText)) return Refuse(kWrongPassword);
 
   OpenedArchive out;
   out.ok = true;

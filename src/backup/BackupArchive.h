@@ -18,9 +18,6 @@ struct BackupKeys {
   std::string macKey;         // 32 bytes
 };
 
-// Bytes from the operating system's cryptographic random source.
-std::string RandomBytes(size_t count);
-
 BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt);
 // Encrypts and decrypts alike.
 std::string KeystreamXor(std::string_view encryptionKey, std::string_view iv, std::string_view data);

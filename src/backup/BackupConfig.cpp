@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "backup/BackupLocations.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/JsonStore.h"
 #include "suite/SecretProtection.h"
 #include "suite/ZendriManager.h"

@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "backup/BackupConfig.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 #include "backup/SafeFiles.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "platform/Platform.h"
 #include "suite/HttpRunner.h"
 #include "suite/ZendriManager.h"

@@ -5,9 +5,9 @@
 #include "backup/ArchiveDocument.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupConfig.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 #include "backup/SafeFiles.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/ZendriManager.h"
 
 namespace orvela::backup {

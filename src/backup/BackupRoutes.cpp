@@ -16,7 +16,7 @@ void Send(ApiReply& reply, const backup::BackupReply& result) {
     reply.body = *result.rawBody;
     return;
   }
-  SuiteReplyJson(reply, result.body, result.status);
+  JsonReply(reply, result.body, result.status);
 }
 
 std::string Text(const nlohmann::json& object, const char* name) {

@@ -1,7 +1,7 @@
 // The nine "/api/zendri/backup/" endpoints as suite handlers: each reads its request, calls the
 // backup operation and sends its status and JSON reply.
 #pragma once
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 #include "suite/SuiteRoute.h"
 
 namespace orvela {

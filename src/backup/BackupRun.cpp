@@ -10,10 +10,10 @@
 #include "backup/BackupConfig.h"
 #include "backup/BackupLocations.h"
 #include "backup/BackupNotice.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 #include "backup/CloudVault.h"
 #include "backup/SafeFiles.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/ZendriManager.h"
 
 namespace orvela::backup {

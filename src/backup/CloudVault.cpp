@@ -4,8 +4,8 @@
 
 #include "backup/BackupConfig.h"
 #include "backup/BackupRestore.h"
-#include "backup/ByteCodec.h"
-#include "documents/TextUtil.h"
+#include "base/Codec.h"
+#include "base/Text.h"
 #include "messaging/MessageText.h"
 #include "platform/Platform.h"
 #include "suite/HttpRunner.h"
@@ -148,7 +148,7 @@ BackupReply CloudRestore(TZendriManager& manager, const json& request) {
     return ErrorReply(422, "Enter your Backup Password (at least 4 characters) to unlock and restore this cloud backup.");
   ordered_json body = Identity(manager, account, true);
   body["as_json"] = true;
-  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/download/" + messaging::UrlEncode(backupId)), body);
+  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/download/" + UrlEncode(backupId)), body);
   if (!result.ok) return ErrorReply(503, "Could not download backup from Remote Cloud. Check your internet connection.");
   if (result.status < 200 || result.status > 299) return PassedBack(result);
   auto parsed = json::parse(result.body, nullptr, false);
@@ -164,7 +164,7 @@ BackupReply CloudDelete(TZendriManager& manager, const json& request) {
   std::string backupId = Trim(TextMember(request, "backupId"));
   if (backupId.empty()) return ErrorReply(422, "Missing backup ID.");
   Account account = AccountOf(manager, request);
-  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/delete/" + messaging::UrlEncode(backupId)),
+  suite::HttpResult result = PostJson(VaultUrl(manager, "/cloud-backup/delete/" + UrlEncode(backupId)),
                                       Identity(manager, account, account.passphrase.size() >= 4));
   if (!result.ok) return ErrorReply(503, "Could not connect to Remote Cloud right now.");
   return PassedBack(result);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "backup/SafeFiles.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "ledger/Sqlite.h"
 
 namespace orvela::backup {

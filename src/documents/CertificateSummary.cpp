@@ -3,16 +3,16 @@
 
 #include <fmt/format.h>
 
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 #include "documents/ReceiptFormatter.h"
 #include "documents/ReportBodies.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
 namespace {
 
-std::string Esc(const std::string& text) { return TReceiptFormatter::EscapeHtml(text); }
+std::string Esc(const std::string& text) { return EscapeHtml(text); }
 
 struct FundSums {
   int receipts = 0;
@@ -21,7 +21,7 @@ struct FundSums {
 };
 
 // Every receipt of the member on record; the certificate's year is a heading, not a filter.
-FundSums SumMemberReceipts(TOrvelaDB& db, int memberId) {
+FundSums SumMemberReceipts(OrvelaDB& db, int memberId) {
   FundSums sums;
   auto q = db.OpenQuery("SELECT * FROM receipts WHERE member_id=:id ORDER BY id ASC;",
                         {{":id", static_cast<int64_t>(memberId)}});
@@ -35,7 +35,7 @@ FundSums SumMemberReceipts(TOrvelaDB& db, int memberId) {
 }
 
 // The five fund labels in the fixed fund order.
-std::array<const std::string*, 5> FundLabels(const TChurchSettings& s) {
+std::array<const std::string*, 5> FundLabels(const ChurchSettings& s) {
   return {&s.fund1_label, &s.fund2_label, &s.fund3_label, &s.fund4_label, &s.fund5_label};
 }
 
@@ -80,7 +80,7 @@ std::string SummaryFundTable(const ReportContext& ctx) {
 }
 
 std::string DistrictTable(const ReportContext& ctx) {
-  const TChurchSettings& s = ctx.settings;
+  const ChurchSettings& s = ctx.settings;
   std::string html = TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px") +
                      "<thead><tr style=\"background:#334155;color:#ffffff\">"
                      "<th style=\"padding:8px 10px;text-align:center;width:42px;color:#ffffff\">#</th>"
@@ -117,7 +117,7 @@ std::string Heading(const std::string& brand, const char* margin, const std::str
 }  // namespace
 
 std::string CertificateBody(const ReportContext& ctx) {
-  const TChurchSettings& s = ctx.settings;
+  const ChurchSettings& s = ctx.settings;
   MemberIdentity who = LoadMemberIdentity(ctx.db, ctx.memberId);
   FundSums sums = SumMemberReceipts(ctx.db, ctx.memberId);
   std::string html =

@@ -10,35 +10,34 @@
 #include <string>
 #include <vector>
 
+#include "base/Codec.h"
 #include "ledger/ChurchSettings.h"
 #include "ledger/ReceiptRecord.h"
 
 namespace orvela {
 
-class TOrvelaDB;
+class OrvelaDB;
 
 class TReceiptFormatter {
  public:
   // ---- Escaping and graphics ----
 
-  // "&" "<" ">" and double quotes as entities (ampersand first); apostrophes stay.
-  static std::string EscapeHtml(const std::string& text);
   // The trimmed brand_color, or "#1e3a8a" when blank, escaped for markup.
-  static std::string BrandColor(const TChurchSettings& settings);
+  static std::string BrandColor(const ChurchSettings& settings);
   // An <img> of the stored logo (size x size pixels), or the generated shield crest when no logo.
-  static std::string LogoHtml(const TChurchSettings& settings, int size);
+  static std::string LogoHtml(const ChurchSettings& settings, int size);
   // The round treasury seal: church name along the rim, "TREASURY * " and the first ten
   // characters of date along the bottom.
-  static std::string SealSvg(const TChurchSettings& settings, const std::string& date);
+  static std::string SealSvg(const ChurchSettings& settings, const std::string& date);
   // A decorative bar strip, two bars per byte of text.
   static std::string BarcodeSvg(const std::string& text);
 
   // ---- Official receipt ----
 
   // The A4 receipt: one <div class="jr-paper">, styled inline.
-  static std::string OfficialReceiptHtml(const TReceiptRecord& rec, const TChurchSettings& settings);
+  static std::string OfficialReceiptHtml(const ReceiptRecord& rec, const ChurchSettings& settings);
   // The 80 mm printout: lines of at most 42 characters, each ending in CR LF.
-  static std::string ThermalReceiptText(const TReceiptRecord& rec, const TChurchSettings& settings);
+  static std::string ThermalReceiptText(const ReceiptRecord& rec, const ChurchSettings& settings);
 
   // ---- Thermal line builders (widths in characters; lines carry no line end) ----
 
@@ -60,14 +59,14 @@ class TReceiptFormatter {
   // The report of kind "register", "pledges", "member", "certificate" or anything else (the
   // financial summary) as one <div class="jr-paper">. memberId below 1 means member 1. Reads the
   // settings, the dashboard figures and the kind's rows; writes nothing. Query failures throw.
-  static std::string ReportHtml(TOrvelaDB& db, const std::string& kind, int memberId);
+  static std::string ReportHtml(OrvelaDB& db, const std::string& kind, int memberId);
 
   // ---- Exports (each writes its file whole, creating missing folders; returns true) ----
 
   // A stand-alone printable A4 page around ReportHtml(db, kind, memberId). Throws on file errors.
-  static bool ExportReportHtml(TOrvelaDB& db, const std::string& kind, const std::string& path, int memberId);
+  static bool ExportReportHtml(OrvelaDB& db, const std::string& kind, const std::string& path, int memberId);
   // All receipts, newest first, as CSV with a header of the fund labels. Throws on file errors.
-  static bool ExportRegisterCsv(TOrvelaDB& db, const std::string& path);
+  static bool ExportRegisterCsv(OrvelaDB& db, const std::string& path);
   // "exports/official_report_<kind>.html" with every character of kind other than an ASCII
   // letter, digit, "-" or "_" turned into "_", so the file stays inside the exports folder.
   static std::string ExportReportFileName(const std::string& kind);

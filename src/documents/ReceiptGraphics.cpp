@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "documents/ReceiptFormatter.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace orvela {
 namespace {
@@ -37,7 +37,7 @@ double Step(size_t count, double span, double maxStep) {
   return step > maxStep ? maxStep : step;
 }
 
-std::string RimText(const TChurchSettings& settings) {
+std::string RimText(const ChurchSettings& settings) {
   std::string rim = AsciiUpper(Trim(settings.church_name));
   if (Utf8Length(rim) > 34) rim = Trim(Utf8Prefix(rim, 34));
   return rim;
@@ -49,7 +49,7 @@ std::string RimElements(const std::string& rim) {
   double step = Step(n, 196, 7.2);
   std::string out;
   for (size_t i = 0; i < n; ++i) {
-    std::string escaped = TReceiptFormatter::EscapeHtml(chars[i]);
+    std::string escaped = EscapeHtml(chars[i]);
     if (escaped == " ") continue;
     double angle = static_cast<double>(i) * step - static_cast<double>(n - 1) * step / 2;
     out += "<text x=\"75\" y=\"26.2\" text-anchor=\"middle\" transform=\"rotate(" + Angle(angle) + " 75 75)\">" +
@@ -65,7 +65,7 @@ std::string BottomElements(const std::string& bottom) {
   std::string out;
   for (size_t i = 0; i < m; ++i) {
     if (chars[i] == " ") continue;
-    std::string shown = chars[i] == "*" ? "&#8226;" : TReceiptFormatter::EscapeHtml(chars[i]);
+    std::string shown = chars[i] == "*" ? "&#8226;" : EscapeHtml(chars[i]);
     double angle = static_cast<double>(m - 1) * step / 2 - static_cast<double>(i) * step;
     out += "<text x=\"75\" y=\"130.2\" text-anchor=\"middle\" font-size=\"7.4\" transform=\"rotate(" + Angle(angle) +
            " 75 75)\">" + shown + "</text>";
@@ -75,27 +75,12 @@ std::string BottomElements(const std::string& bottom) {
 
 }  // namespace
 
-std::string TReceiptFormatter::EscapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string TReceiptFormatter::BrandColor(const TChurchSettings& settings) {
+std::string TReceiptFormatter::BrandColor(const ChurchSettings& settings) {
   std::string colour = Trim(settings.brand_color);
   return EscapeHtml(colour.empty() ? kDefaultBrand : colour);
 }
 
-std::string TReceiptFormatter::LogoHtml(const TChurchSettings& settings, int size) {
+std::string TReceiptFormatter::LogoHtml(const ChurchSettings& settings, int size) {
   if (!IsBlank(settings.logo_data_uri)) {
     // Escaped as well: a data URI has none of the escaped characters, so it renders unchanged,
     // while a stored value with a quote cannot leave the attribute.
@@ -118,7 +103,7 @@ std::string TReceiptFormatter::LogoHtml(const TChurchSettings& settings, int siz
          "</svg>";
 }
 
-std::string TReceiptFormatter::SealSvg(const TChurchSettings& settings, const std::string& date) {
+std::string TReceiptFormatter::SealSvg(const ChurchSettings& settings, const std::string& date) {
   std::string bottom = "TREASURY * " + Utf8Prefix(Trim(date), 10);
   std::string texts = RimElements(RimText(settings));
   texts += BottomElements(bottom);

@@ -10,11 +10,11 @@
 
 namespace orvela {
 
-class TOrvelaDB;
+class OrvelaDB;
 
 struct ReportContext {
-  TOrvelaDB& db;
-  const TChurchSettings& settings;
+  OrvelaDB& db;
+  const ChurchSettings& settings;
   const DashboardFigures& figures;
   std::string brand;  // escaped brand colour
   int memberId = 1;   // already raised to at least 1
@@ -28,7 +28,7 @@ struct MemberIdentity {
 };
 
 // The member with its group's name, or the placeholders above when no such member exists.
-MemberIdentity LoadMemberIdentity(TOrvelaDB& db, int memberId);
+MemberIdentity LoadMemberIdentity(OrvelaDB& db, int memberId);
 
 // "08 Mar 2026 10:15": two-digit day, English three-letter month, year, 24-hour time.
 std::string ReportDateTime(const std::tm& when);

@@ -3,10 +3,10 @@
 // and the member giving statement.
 #include <fmt/format.h>
 
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 #include "documents/ReceiptFormatter.h"
 #include "documents/ReportBodies.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
@@ -14,7 +14,7 @@ namespace {
 
 using F = TReceiptFormatter;
 
-std::string Esc(const std::string& text) { return F::EscapeHtml(text); }
+std::string Esc(const std::string& text) { return EscapeHtml(text); }
 std::string Amount(double value) { return FormatAmount(value); }
 std::string ReceiptDate(const std::string& createdAt) { return Esc(Utf8Prefix(createdAt, 16)); }
 
@@ -24,7 +24,7 @@ struct KindInfo {
   std::string (*body)(const ReportContext&);
 };
 
-KindInfo DescribeKind(const std::string& kind, const TChurchSettings& s, int memberId) {
+KindInfo DescribeKind(const std::string& kind, const ChurchSettings& s, int memberId) {
   std::string today = NowLocal("%Y%m%d");
   std::string year = NowLocal("%Y");
   if (kind == "register") return {"OFFICIAL RECEIPTS AUDIT REGISTER", "REG-" + today, RegisterBody};
@@ -37,7 +37,7 @@ KindInfo DescribeKind(const std::string& kind, const TChurchSettings& s, int mem
   return {"FINANCIAL SUMMARY & LEADERSHIP SIGN-OFF REPORT", "FIN-" + today, FinancialSummaryBody};
 }
 
-std::string FrameHeader(const TChurchSettings& s, const std::string& brand, const std::string& documentNo) {
+std::string FrameHeader(const ChurchSettings& s, const std::string& brand, const std::string& documentNo) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -74,7 +74,7 @@ std::string Signer(const std::string& title, const char* role) {
 }
 
 // The treasurer prepares, the second title verifies, the minister approves.
-std::string SignOff(const TChurchSettings& s) {
+std::string SignOff(const ChurchSettings& s) {
   return "<div style=\"display:grid;grid-template-columns:repeat(3,minmax(0,1fr)) auto;gap:18px;align-items:end;"
          "margin-top:34px;padding-top:18px;border-top:1.5px solid #cbd5e1\">" +
          Signer(s.sign3_title, "Prepared By") + Signer(s.sign2_title, "Verified By") +
@@ -95,7 +95,7 @@ std::string EmptyRow(int columns, const char* text) {
       columns, text);
 }
 
-std::string ActiveCampaignTitle(TOrvelaDB& db) {
+std::string ActiveCampaignTitle(OrvelaDB& db) {
   auto q = db.OpenQuery("SELECT id, title FROM campaigns WHERE active = 1 ORDER BY id DESC LIMIT 1;");
   return q->Eof() ? "None" : q->Text("title");
 }
@@ -115,7 +115,7 @@ std::string ReferenceLine(const std::string& txRef) {
   return "<div style=\"font-size:10px;color:#475569;font-family:monospace\">" + Esc(txRef) + "</div>";
 }
 
-MemberIdentity LoadMemberIdentity(TOrvelaDB& db, int memberId) {
+MemberIdentity LoadMemberIdentity(OrvelaDB& db, int memberId) {
   MemberIdentity who;
   auto q = db.OpenQuery(
       "SELECT m.member_code, m.full_name, m.phone_norm, d.name AS dname FROM members m "
@@ -131,7 +131,7 @@ MemberIdentity LoadMemberIdentity(TOrvelaDB& db, int memberId) {
 }
 
 std::string RegisterBody(const ReportContext& ctx) {
-  const TChurchSettings& s = ctx.settings;
+  const ChurchSettings& s = ctx.settings;
   std::string html = TableOpen("width:100%;border-collapse:collapse;font-size:11px;margin:14px 0", ctx.brand) +
                      "<th style=\"padding:7px 6px;text-align:left;color:#ffffff;white-space:nowrap\">Receipt #</th>"
                      "<th style=\"padding:7px 6px;text-align:left;color:#ffffff\">Date</th>"
@@ -209,7 +209,7 @@ std::string PledgesBody(const ReportContext& ctx) {
 }
 
 std::string MemberStatementBody(const ReportContext& ctx) {
-  const TChurchSettings& s = ctx.settings;
+  const ChurchSettings& s = ctx.settings;
   MemberIdentity who = LoadMemberIdentity(ctx.db, ctx.memberId);
   std::string html =
       "<div style=\"padding:14px 16px;background:#f8fafc;border:1px solid #cbd5e1;border-radius:8px;margin:14px 0;"
@@ -264,8 +264,8 @@ std::string MemberStatementBody(const ReportContext& ctx) {
   return html;
 }
 
-std::string TReceiptFormatter::ReportHtml(TOrvelaDB& db, const std::string& kind, int memberId) {
-  TChurchSettings settings = db.LoadSettings();
+std::string TReceiptFormatter::ReportHtml(OrvelaDB& db, const std::string& kind, int memberId) {
+  ChurchSettings settings = db.LoadSettings();
   DashboardFigures figures = db.LoadDashboardFigures();
   int member = memberId < 1 ? 1 : memberId;
   ReportContext ctx{db, settings, figures, BrandColor(settings), member};

@@ -46,7 +46,7 @@ std::string TReceiptFormatter::ExportReportFileName(const std::string& kind) {
 
 std::string TReceiptFormatter::ExportRegisterFileName() { return "exports/church_giving_register.csv"; }
 
-bool TReceiptFormatter::ExportReportHtml(TOrvelaDB& db, const std::string& kind, const std::string& path,
+bool TReceiptFormatter::ExportReportHtml(OrvelaDB& db, const std::string& kind, const std::string& path,
                                          int memberId) {
   std::vector<std::string> lines = {
       "<!doctype html><html><head><meta charset=\"utf-8\">",
@@ -60,8 +60,8 @@ bool TReceiptFormatter::ExportReportHtml(TOrvelaDB& db, const std::string& kind,
   return true;
 }
 
-bool TReceiptFormatter::ExportRegisterCsv(TOrvelaDB& db, const std::string& path) {
-  TChurchSettings s = db.LoadSettings();
+bool TReceiptFormatter::ExportRegisterCsv(OrvelaDB& db, const std::string& path) {
+  ChurchSettings s = db.LoadSettings();
   std::vector<std::string> lines;
   lines.push_back("ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode," + Quoted(s.fund1_label) + "," +
                   Quoted(s.fund2_label) + "," + Quoted(s.fund3_label) + "," + Quoted(s.fund4_label) + "," +

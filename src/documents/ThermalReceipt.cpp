@@ -2,9 +2,9 @@
 // Widths count characters (UTF-8 code points), so names with accents keep the columns straight.
 #include <algorithm>
 
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 #include "documents/ReceiptFormatter.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace orvela {
 namespace {
@@ -139,7 +139,7 @@ std::vector<std::string> TReceiptFormatter::AmountLine(const std::string& label,
   return out;
 }
 
-std::string TReceiptFormatter::ThermalReceiptText(const TReceiptRecord& rec, const TChurchSettings& settings) {
+std::string TReceiptFormatter::ThermalReceiptText(const ReceiptRecord& rec, const ChurchSettings& settings) {
   std::vector<std::string> lines;
   lines.push_back(Rule('='));
   Append(lines, CentreText(AsciiUpper(settings.church_name)));

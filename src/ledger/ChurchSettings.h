@@ -5,7 +5,7 @@
 
 namespace orvela {
 
-struct TChurchSettings {
+struct ChurchSettings {
   std::string church_name;
   std::string denomination;
   std::string motto;

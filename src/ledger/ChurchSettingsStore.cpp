@@ -1,7 +1,7 @@
 // Church settings: the denomination presets and the single settings row.
 #include <array>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
@@ -40,7 +40,7 @@ constexpr Preset kPresets[] = {
 
 }  // namespace
 
-void TOrvelaDB::ApplyPreset(const std::string& denomination, TChurchSettings& s) {
+void OrvelaDB::ApplyPreset(const std::string& denomination, ChurchSettings& s) {
   std::string key = AsciiLower(Trim(denomination));
   s.denomination = key;
   const Preset* chosen = &kPresets[std::size(kPresets) - 1];
@@ -56,8 +56,8 @@ void TOrvelaDB::ApplyPreset(const std::string& denomination, TChurchSettings& s)
   for (size_t i = 0; i < chosen->words.size(); ++i) *fields[i] = chosen->words[i];
 }
 
-TChurchSettings TOrvelaDB::LoadSettings() {
-  TChurchSettings s;
+ChurchSettings OrvelaDB::LoadSettings() {
+  ChurchSettings s;
   auto q = OpenQuery("SELECT * FROM church_settings WHERE id = 1;");
   if (q->Eof()) return s;
   s.church_name = q->Text("church_name");
@@ -82,7 +82,7 @@ TChurchSettings TOrvelaDB::LoadSettings() {
   return s;
 }
 
-bool TOrvelaDB::SaveSettings(const TChurchSettings& s, std::string& error) {
+bool OrvelaDB::SaveSettings(const ChurchSettings& s, std::string& error) {
   error.clear();
   if (IsBlank(s.church_name)) {
     error = "Please enter the Church or Parish name.";

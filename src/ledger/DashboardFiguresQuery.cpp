@@ -14,7 +14,7 @@ int32_t Count32(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-void ReadReceiptTotals(TOrvelaDB& db, DashboardFigures& f) {
+void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f) {
   auto q = db.OpenQuery(
       "SELECT COUNT(*) AS cnt, COALESCE(SUM(total_kes),0) AS tot, COALESCE(SUM(tithe_kes),0) AS tithe, "
       "COALESCE(SUM(offering_kes),0) AS off, COALESCE(SUM(harambee_kes),0) AS har, "
@@ -36,19 +36,19 @@ void ReadReceiptTotals(TOrvelaDB& db, DashboardFigures& f) {
   f.bankOther = q->Double("bk");
 }
 
-int64_t ReadInt(TOrvelaDB& db, const char* sql, const char* column) {
+int64_t ReadInt(OrvelaDB& db, const char* sql, const char* column) {
   auto q = db.OpenQuery(sql);
   return q->Eof() ? 0 : q->Int(column);
 }
 
-double ReadDouble(TOrvelaDB& db, const char* sql, const char* column) {
+double ReadDouble(OrvelaDB& db, const char* sql, const char* column) {
   auto q = db.OpenQuery(sql);
   return q->Eof() ? 0 : q->Double(column);
 }
 
 }  // namespace
 
-DashboardFigures TOrvelaDB::LoadDashboardFigures() {
+DashboardFigures OrvelaDB::LoadDashboardFigures() {
   DashboardFigures f;
   ReadReceiptTotals(*this, f);
   f.memberCount = Count32(ReadInt(*this, "SELECT COUNT(*) AS cnt FROM members;", "cnt"));

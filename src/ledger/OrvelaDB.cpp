@@ -95,32 +95,32 @@ constexpr const char* kSchema[] = {
 
 }  // namespace
 
-// ---- TQuery ----
+// ---- Query ----
 
-TQuery::TQuery(TOrvelaDB& owner, sql::Statement statement) : owner_(owner), statement_(std::move(statement)) {
+Query::Query(OrvelaDB& owner, sql::Statement statement) : owner_(owner), statement_(std::move(statement)) {
   ++owner_.liveQueries_;
 }
 
-TQuery::~TQuery() { --owner_.liveQueries_; }
+Query::~Query() { --owner_.liveQueries_; }
 
-void TQuery::Next() {
+void Query::Next() {
   if (!eof_) eof_ = !statement_.Step();
 }
 
-int TQuery::Column(const std::string& column) const {
+int Query::Column(const std::string& column) const {
   int index = statement_.ColumnIndex(column);
   if (index < 0) throw sql::Error(SQLITE_RANGE, "Field '" + column + "' not found");
   return index;
 }
 
-bool TQuery::IsNull(const std::string& column) const { return eof_ || statement_.IsNull(Column(column)); }
-std::string TQuery::Text(const std::string& column) const { return eof_ ? "" : statement_.Text(Column(column)); }
-int64_t TQuery::Int(const std::string& column) const { return eof_ ? 0 : statement_.Int(Column(column)); }
-double TQuery::Double(const std::string& column) const { return eof_ ? 0 : statement_.Double(Column(column)); }
+bool Query::IsNull(const std::string& column) const { return eof_ || statement_.IsNull(Column(column)); }
+std::string Query::Text(const std::string& column) const { return eof_ ? "" : statement_.Text(Column(column)); }
+int64_t Query::Int(const std::string& column) const { return eof_ ? 0 : statement_.Int(Column(column)); }
+double Query::Double(const std::string& column) const { return eof_ ? 0 : statement_.Double(Column(column)); }
 
-// ---- TOrvelaDB ----
+// ---- OrvelaDB ----
 
-TOrvelaDB::TOrvelaDB(const std::string& path) {
+OrvelaDB::OrvelaDB(const std::string& path) {
   namespace fs = std::filesystem;
   path_ = path;
   fs::path full = fs::absolute(fs::path(path));
@@ -131,7 +131,7 @@ TOrvelaDB::TOrvelaDB(const std::string& path) {
   SeedDefaults();
 }
 
-TOrvelaDB::~TOrvelaDB() {
+OrvelaDB::~OrvelaDB() {
   if (!connection_.IsOpen()) return;
   if (inTransaction_) connection_.TryExec("COMMIT;");
   inTransaction_ = false;
@@ -139,43 +139,43 @@ TOrvelaDB::~TOrvelaDB() {
   connection_.Close();
 }
 
-void TOrvelaDB::EnsureTransaction() {
+void OrvelaDB::EnsureTransaction() {
   if (!inTransaction_) {
     connection_.Exec("BEGIN;");
     inTransaction_ = true;
   }
 }
 
-void TOrvelaDB::RunControl(const char* sql) {
+void OrvelaDB::RunControl(const char* sql) {
   std::string error;
   connection_.TryExec(sql, &error);
   // COMMIT and ROLLBACK end the transaction whether or not SQLite had one open.
   inTransaction_ = sqlite3_get_autocommit(connection_.Handle()) == 0;
 }
 
-void TOrvelaDB::Commit() {
+void OrvelaDB::Commit() {
   if (inTransaction_) RunControl("COMMIT;");
   if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
 }
 
-void TOrvelaDB::Rollback() {
+void OrvelaDB::Rollback() {
   if (inTransaction_) RunControl("ROLLBACK;");
   if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
 }
 
-void TOrvelaDB::Execute(const std::string& sql, const sql::Params& params) {
+void OrvelaDB::Execute(const std::string& sql, const sql::Params& params) {
   EnsureTransaction();
   connection_.Run(sql, params);
 }
 
-std::unique_ptr<TQuery> TOrvelaDB::OpenQuery(const std::string& sql, const sql::Params& params) {
+std::unique_ptr<Query> OrvelaDB::OpenQuery(const std::string& sql, const sql::Params& params) {
   if (inTransaction_ && liveQueries_ == 0) RunControl("COMMIT;");
   auto open = [&]() {
     EnsureTransaction();
     sql::Statement statement(connection_.Handle(), sql);
     statement.Bind(params);
     bool hasRow = statement.Step();
-    std::unique_ptr<TQuery> query(new TQuery(*this, std::move(statement)));
+    std::unique_ptr<Query> query(new Query(*this, std::move(statement)));
     query->eof_ = !hasRow;
     return query;
   };
@@ -187,20 +187,20 @@ std::unique_ptr<TQuery> TOrvelaDB::OpenQuery(const std::string& sql, const sql::
   }
 }
 
-void TOrvelaDB::CreateSchema() {
+void OrvelaDB::CreateSchema() {
   EnsureTransaction();
   for (const char* statement : kSchema) connection_.Exec(statement);
   Commit();
 }
 
-void TOrvelaDB::SeedDefaults() {
+void OrvelaDB::SeedDefaults() {
   int64_t count = 0;
   {
     auto query = OpenQuery("SELECT COUNT(*) AS cnt FROM church_settings;");
     count = query->Int("cnt");
   }
   if (count != 0) return;
-  TChurchSettings defaults;
+  ChurchSettings defaults;
   defaults.church_name = "Our Church / Parish";
   defaults.motto = "Serving God & Community in Faithfulness";
   defaults.address_line = "P.O. Box, Kenya";

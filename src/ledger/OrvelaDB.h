@@ -1,4 +1,4 @@
-// TOrvelaDB: the ledger store. One SQLite connection, one transaction kept open on it almost
+// OrvelaDB: the ledger store. One SQLite connection, one transaction kept open on it almost
 // all the time (commit-and-continue after each write, rollback-and-continue on failure), and
 // the path it was opened with. It takes no lock: every call is made under the API's request lock.
 //
@@ -18,18 +18,18 @@
 
 namespace orvela {
 
-class TOrvelaDB;
+class OrvelaDB;
 namespace statement {
 struct StatementLine;
 }
 
 // An open result set, positioned on its first row (or at its end when empty). Columns are read
 // by name. While any query is alive the store does not commit before the next read.
-class TQuery {
+class Query {
  public:
-  ~TQuery();
-  TQuery(const TQuery&) = delete;
-  TQuery& operator=(const TQuery&) = delete;
+  ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
 
   bool Eof() const { return eof_; }
   void Next();
@@ -39,30 +39,30 @@ class TQuery {
   double Double(const std::string& column) const;     // NULL reads as 0
 
  private:
-  friend class TOrvelaDB;
-  TQuery(TOrvelaDB& owner, sql::Statement statement);
+  friend class OrvelaDB;
+  Query(OrvelaDB& owner, sql::Statement statement);
   int Column(const std::string& column) const;
 
-  TOrvelaDB& owner_;
+  OrvelaDB& owner_;
   sql::Statement statement_;
   bool eof_ = false;
 };
 
-class TOrvelaDB {
+class OrvelaDB {
  public:
   // Opens (creating folder and file when missing), applies the connection settings, creates the
   // schema with its migration and seeds the default settings row. Throws sql::Error on failure.
-  explicit TOrvelaDB(const std::string& path);
+  explicit OrvelaDB(const std::string& path);
   // Commits, checkpoints the write-ahead log to an empty "-wal" file, closes.
-  ~TOrvelaDB();
-  TOrvelaDB(const TOrvelaDB&) = delete;
-  TOrvelaDB& operator=(const TOrvelaDB&) = delete;
+  ~OrvelaDB();
+  OrvelaDB(const OrvelaDB&) = delete;
+  OrvelaDB& operator=(const OrvelaDB&) = delete;
 
   const std::string& Path() const { return path_; }
 
   // Reads: commits first when no query is alive (so the read sees other connections' commits),
   // then opens the query; on failure rolls back and tries once more. Throws sql::Error.
-  std::unique_ptr<TQuery> OpenQuery(const std::string& sql, const sql::Params& params = {});
+  std::unique_ptr<Query> OpenQuery(const std::string& sql, const sql::Params& params = {});
 
   // Writes: run inside the open transaction (BEGIN first when none is open). Throws sql::Error.
   void Execute(const std::string& sql, const sql::Params& params = {});
@@ -87,9 +87,9 @@ class TOrvelaDB {
   }
 
   // ---- Church settings and presets ----
-  static void ApplyPreset(const std::string& denomination, TChurchSettings& settings);
-  TChurchSettings LoadSettings();
-  bool SaveSettings(const TChurchSettings& settings, std::string& error);
+  static void ApplyPreset(const std::string& denomination, ChurchSettings& settings);
+  ChurchSettings LoadSettings();
+  bool SaveSettings(const ChurchSettings& settings, std::string& error);
 
   // ---- Groups, members, campaigns, pledges ----
   bool AddGroup(const std::string& name, const std::string& leader, std::string& error);
@@ -110,22 +110,22 @@ class TOrvelaDB {
   // memberId below 1 records a visitor; campaignId below 1 means no active campaign.
   bool RecordReceipt(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
                      const std::string& txRef, double tithe, double offering, double harambee, double welfare,
-                     double thanksgiving, int64_t campaignId, const std::string& notes, TReceiptRecord& receipt,
+                     double thanksgiving, int64_t campaignId, const std::string& notes, ReceiptRecord& receipt,
                      std::string& error);
-  bool LoadReceipt(const std::string& receiptNo, TReceiptRecord& receipt);
+  bool LoadReceipt(const std::string& receiptNo, ReceiptRecord& receipt);
 
   // ---- M-Pesa statement ----
   // Writes the header-only template; throws std::runtime_error when the file cannot be written.
   static bool WriteStatementTemplate(const std::string& path);
   bool ImportStatement(const std::string& path, int& matched, int& suspense, int& dupes, std::string& error);
-  bool ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot, TReceiptRecord& receipt,
+  bool ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot, ReceiptRecord& receipt,
                        std::string& error);
 
   // ---- Attendance, welfare, SMS outbox ----
   // Records one service's head count; newId is the row's id. Refuses a service nobody attended.
-  bool AddAttendance(const TAttendanceEntry& entry, int64_t& newId, std::string& error);
+  bool AddAttendance(const AttendanceEntry& entry, int64_t& newId, std::string& error);
   // Records one welfare payout; newId is the row's id. Needs a name and an amount above zero.
-  bool AddWelfare(const TWelfareEntry& entry, int64_t& newId, std::string& error);
+  bool AddWelfare(const WelfareEntry& entry, int64_t& newId, std::string& error);
   // Marks every queued outbox message as sent and returns how many there were. Sends nothing:
   // the outbox is the interface's list; phones are reached through the suite's SMS service.
   int64_t DispatchQueuedSms();
@@ -138,7 +138,7 @@ class TOrvelaDB {
   sqlite3* Handle() const { return connection_.Handle(); }
 
  private:
-  friend class TQuery;
+  friend class Query;
   void CreateSchema();
   void SeedDefaults();
   void EnsureTransaction();
@@ -147,8 +147,8 @@ class TOrvelaDB {
   // RecordReceipt with extra statements that must land in the receipt's own transaction.
   bool RecordReceiptWith(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
                          const std::string& txRef, const double (&funds)[5], int64_t campaignId,
-                         const std::string& notes, const std::function<void(const TReceiptRecord&)>& alsoWrite,
-                         TReceiptRecord& receipt, std::string& error);
+                         const std::string& notes, const std::function<void(const ReceiptRecord&)>& alsoWrite,
+                         ReceiptRecord& receipt, std::string& error);
 
   sql::Connection connection_;
   std::string path_;

@@ -5,7 +5,7 @@
 
 namespace orvela {
 
-struct TReceiptRecord {
+struct ReceiptRecord {
   int32_t id = 0;
   std::string receipt_no;
   std::string mcode;

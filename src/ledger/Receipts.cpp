@@ -2,8 +2,8 @@
 // payment and thank-you SMS landing in the same transaction, and the lookup of a receipt by number.
 #include <cstdio>
 
-#include "documents/MoneyText.h"
-#include "documents/TextUtil.h"
+#include "base/MoneyText.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
@@ -23,7 +23,7 @@ std::string WholeShillings(double amount) {
   return buffer;
 }
 
-std::string ThankYouSms(const TChurchSettings& s, const TReceiptRecord& r) {
+std::string ThankYouSms(const ChurchSettings& s, const ReceiptRecord& r) {
   return s.church_name + ": God bless you " + r.giver_name + "! Received " + FormatKes(r.total_kes) + " (Receipt " +
          r.receipt_no + " via " + r.payment_mode + "). " + s.fund1_label + " " + WholeShillings(r.tithe_kes) + ", " +
          s.fund2_label + " " + WholeShillings(r.offering_kes) + ", " + s.fund3_label + " " +
@@ -34,26 +34,26 @@ sql::Value IdOrNull(int64_t id) { return id >= 1 ? sql::Value(id) : sql::Value(n
 
 }  // namespace
 
-std::string TOrvelaDB::NextReceiptNo() {
+std::string OrvelaDB::NextReceiptNo() {
   auto q = OpenQuery("SELECT COALESCE(MAX(id), 0) + 1 AS nxt FROM receipts;");
   return ReceiptNoFor(NowLocal("%Y"), q->Int("nxt"));
 }
 
-bool TOrvelaDB::RecordReceipt(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
+bool OrvelaDB::RecordReceipt(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
                               const std::string& txRef, double tithe, double offering, double harambee,
                               double welfare, double thanksgiving, int64_t campaignId, const std::string& notes,
-                              TReceiptRecord& receipt, std::string& error) {
+                              ReceiptRecord& receipt, std::string& error) {
   const double funds[5] = {tithe, offering, harambee, welfare, thanksgiving};
   return RecordReceiptWith(memberId, visitorName, paymentMode, txRef, funds, campaignId, notes, nullptr, receipt,
                            error);
 }
 
-bool TOrvelaDB::RecordReceiptWith(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
+bool OrvelaDB::RecordReceiptWith(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
                                   const std::string& txRef, const double (&funds)[5], int64_t campaignId,
                                   const std::string& notes,
-                                  const std::function<void(const TReceiptRecord&)>& alsoWrite,
-                                  TReceiptRecord& receipt, std::string& error) {
-  receipt = TReceiptRecord{};
+                                  const std::function<void(const ReceiptRecord&)>& alsoWrite,
+                                  ReceiptRecord& receipt, std::string& error) {
+  receipt = ReceiptRecord{};
   error.clear();
 
   double total = funds[0] + funds[1] + funds[2] + funds[3] + funds[4];
@@ -100,7 +100,7 @@ bool TOrvelaDB::RecordReceiptWith(int64_t memberId, const std::string& visitorNa
     receipt.dname = "Visitor";
   }
 
-  TChurchSettings settings = LoadSettings();
+  ChurchSettings settings = LoadSettings();
   // Taken last before the writes: the number is read in the transaction that inserts the row.
   receipt.receipt_no = NextReceiptNo();
   receipt.payment_mode = paymentMode;
@@ -146,12 +146,12 @@ bool TOrvelaDB::RecordReceiptWith(int64_t memberId, const std::string& visitorNa
         if (alsoWrite) alsoWrite(receipt);
       },
       error);
-  if (!ok) receipt = TReceiptRecord{};
+  if (!ok) receipt = ReceiptRecord{};
   return ok;
 }
 
-bool TOrvelaDB::LoadReceipt(const std::string& receiptNo, TReceiptRecord& receipt) {
-  receipt = TReceiptRecord{};
+bool OrvelaDB::LoadReceipt(const std::string& receiptNo, ReceiptRecord& receipt) {
+  receipt = ReceiptRecord{};
   auto q = OpenQuery(
       "SELECT r.*, COALESCE(m.member_code, 'VISITOR') AS mcode,  COALESCE(d.name, 'Visitor') AS dname "
       "FROM receipts r LEFT JOIN members m ON m.id = r.member_id LEFT JOIN districts d ON d.id = m.district_id "

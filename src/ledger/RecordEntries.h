@@ -7,7 +7,7 @@
 
 namespace orvela {
 
-struct TAttendanceEntry {
+struct AttendanceEntry {
   std::string serviceDate;  // "yyyy-mm-dd"; empty means today
   std::string serviceName;  // empty means "Sunday Main Service"
   int32_t men = 0;
@@ -22,7 +22,7 @@ struct TAttendanceEntry {
   std::string notes;
 };
 
-struct TWelfareEntry {
+struct WelfareEntry {
   std::string payoutDate;  // "yyyy-mm-dd"; empty means today
   std::string beneficiaryName;
   std::string beneficiaryPhone;

@@ -2,8 +2,8 @@
 // checked. The new row's id is read back as the table's highest id.
 #include <algorithm>
 
-#include "documents/MoneyText.h"
-#include "documents/TextUtil.h"
+#include "base/MoneyText.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
@@ -19,14 +19,14 @@ std::string OrDefault(const std::string& text, const std::string& fallback) {
   return trimmed.empty() ? fallback : trimmed;
 }
 
-int64_t HighestId(TOrvelaDB& db, const char* sql) {
+int64_t HighestId(OrvelaDB& db, const char* sql) {
   auto q = db.OpenQuery(sql);
   return q->Eof() ? 0 : q->Int("lid");
 }
 
 }  // namespace
 
-bool TOrvelaDB::AddAttendance(const TAttendanceEntry& entry, int64_t& newId, std::string& error) {
+bool OrvelaDB::AddAttendance(const AttendanceEntry& entry, int64_t& newId, std::string& error) {
   error.clear();
   newId = 0;
   int64_t men = std::max(entry.men, 0);
@@ -72,7 +72,7 @@ bool TOrvelaDB::AddAttendance(const TAttendanceEntry& entry, int64_t& newId, std
   return true;
 }
 
-bool TOrvelaDB::AddWelfare(const TWelfareEntry& entry, int64_t& newId, std::string& error) {
+bool OrvelaDB::AddWelfare(const WelfareEntry& entry, int64_t& newId, std::string& error) {
   error.clear();
   newId = 0;
   std::string name = Trim(entry.beneficiaryName);

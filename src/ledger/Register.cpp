@@ -2,8 +2,8 @@
 // goal and members' pledges toward it.
 #include <cstdio>
 
-#include "documents/MoneyText.h"
-#include "documents/TextUtil.h"
+#include "base/MoneyText.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
@@ -20,7 +20,7 @@ std::string MemberCodeFor(int64_t number) {
 
 }  // namespace
 
-bool TOrvelaDB::AddGroup(const std::string& name, const std::string& leader, std::string& error) {
+bool OrvelaDB::AddGroup(const std::string& name, const std::string& leader, std::string& error) {
   error.clear();
   std::string trimmedName = Trim(name);
   if (trimmedName.empty()) {
@@ -39,7 +39,7 @@ bool TOrvelaDB::AddGroup(const std::string& name, const std::string& leader, std
   return ok;
 }
 
-int64_t TOrvelaDB::EnsureDefaultGroup() {
+int64_t OrvelaDB::EnsureDefaultGroup() {
   {
     auto q = OpenQuery(kFirstGroup);
     if (!q->Eof()) return q->Int("id");
@@ -52,12 +52,12 @@ int64_t TOrvelaDB::EnsureDefaultGroup() {
   return q->Eof() ? 0 : q->Int("id");
 }
 
-std::string TOrvelaDB::NextMemberCode() {
+std::string OrvelaDB::NextMemberCode() {
   auto q = OpenQuery("SELECT COALESCE(MAX(id), 0) + 1 AS nxt FROM members;");
   return MemberCodeFor(q->Int("nxt"));
 }
 
-bool TOrvelaDB::AddMember(const std::string& fullName, const std::string& phone, int64_t groupId,
+bool OrvelaDB::AddMember(const std::string& fullName, const std::string& phone, int64_t groupId,
                           const std::string& role, std::string& memberCode, std::string& error) {
   error.clear();
   memberCode.clear();
@@ -88,7 +88,7 @@ bool TOrvelaDB::AddMember(const std::string& fullName, const std::string& phone,
       error);
 }
 
-int64_t TOrvelaDB::ActiveCampaign(std::string& title) {
+int64_t OrvelaDB::ActiveCampaign(std::string& title) {
   title = "None";
   auto q = OpenQuery("SELECT id, title FROM campaigns WHERE active = 1 ORDER BY id DESC LIMIT 1;");
   if (q->Eof()) return 0;
@@ -96,12 +96,12 @@ int64_t TOrvelaDB::ActiveCampaign(std::string& title) {
   return q->Int("id");
 }
 
-int64_t TOrvelaDB::ActiveCampaign() {
+int64_t OrvelaDB::ActiveCampaign() {
   std::string title;
   return ActiveCampaign(title);
 }
 
-bool TOrvelaDB::SetCampaign(const std::string& title, double target, bool startNew, int64_t& campaignId,
+bool OrvelaDB::SetCampaign(const std::string& title, double target, bool startNew, int64_t& campaignId,
                             std::string& error) {
   error.clear();
   campaignId = 0;
@@ -136,7 +136,7 @@ bool TOrvelaDB::SetCampaign(const std::string& title, double target, bool startN
   return true;
 }
 
-bool TOrvelaDB::AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate,
+bool OrvelaDB::AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate,
                           std::string& error) {
   error.clear();
   if (campaignId <= 0) {

@@ -3,7 +3,7 @@
 
 namespace orvela {
 
-int64_t TOrvelaDB::DispatchQueuedSms() {
+int64_t OrvelaDB::DispatchQueuedSms() {
   int64_t queued = 0;
   {
     auto q = OpenQuery("SELECT COUNT(*) AS cnt FROM sms_outbox WHERE status = 'QUEUED';");

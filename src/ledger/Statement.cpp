@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "documents/MoneyText.h"
-#include "documents/TextUtil.h"
+#include "base/MoneyText.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/StatementCsv.h"
 
@@ -41,7 +41,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
-void TOrvelaDB::ParkInSuspense(const statement::StatementLine& line) {
+void OrvelaDB::ParkInSuspense(const statement::StatementLine& line) {
   try {
     Execute("INSERT INTO mpesa_suspense (tx_ref, sender_phone, sender_label, account_hint, amount_kes, tx_time, "
             "status) VALUES (:ref, :ph, :lbl, :acc, :amt, :tm, 'OPEN');",
@@ -58,7 +58,7 @@ void TOrvelaDB::ParkInSuspense(const statement::StatementLine& line) {
   }
 }
 
-bool TOrvelaDB::WriteStatementTemplate(const std::string& path) {
+bool OrvelaDB::WriteStatementTemplate(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path full = fs::absolute(fs::path(path));
   if (full.has_parent_path()) fs::create_directories(full.parent_path());
@@ -69,7 +69,7 @@ bool TOrvelaDB::WriteStatementTemplate(const std::string& path) {
   return true;
 }
 
-bool TOrvelaDB::ImportStatement(const std::string& path, int& matched, int& suspense, int& dupes,
+bool OrvelaDB::ImportStatement(const std::string& path, int& matched, int& suspense, int& dupes,
                                 std::string& error) {
   matched = suspense = dupes = 0;
   error.clear();
@@ -99,7 +99,7 @@ bool TOrvelaDB::ImportStatement(const std::string& path, int& matched, int& susp
     if (memberId >= 1) {
       double funds[5] = {0, 0, 0, 0, 0};
       funds[statement::FundForAccountRef(line.accountRef) - 1] = line.amount;
-      TReceiptRecord receipt;
+      ReceiptRecord receipt;
       std::string receiptError;  // a line whose receipt fails is passed over
       if (RecordReceipt(memberId, "", "M-Pesa", line.code, funds[0], funds[1], funds[2], funds[3], funds[4],
                         campaignId, "Matched from M-Pesa statement (" + line.accountRef + ")", receipt,
@@ -113,9 +113,9 @@ bool TOrvelaDB::ImportStatement(const std::string& path, int& matched, int& susp
   return true;
 }
 
-bool TOrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot, TReceiptRecord& receipt,
+bool OrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot, ReceiptRecord& receipt,
                                 std::string& error) {
-  receipt = TReceiptRecord{};
+  receipt = ReceiptRecord{};
   error.clear();
   std::string code;
   std::string hint;
@@ -136,7 +136,7 @@ bool TOrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSl
   const int64_t campaignId = ActiveCampaign();
   // The row is marked in the receipt's own transaction: a receipt never exists beside a row that
   // still shows as unmatched (which could then never be resolved).
-  auto markMatched = [&](const TReceiptRecord& recorded) {
+  auto markMatched = [&](const ReceiptRecord& recorded) {
     Execute("UPDATE mpesa_suspense SET status = 'MATCHED', matched_receipt_no = :rno WHERE id = :id;",
             {{":rno", recorded.receipt_no}, {":id", suspenseId}});
   };

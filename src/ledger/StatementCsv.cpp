@@ -3,7 +3,7 @@
 #include <cmath>
 #include <charconv>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace orvela::statement {
 

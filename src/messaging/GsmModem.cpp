@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "platform/SerialPort.h"
 
 namespace orvela::messaging {
@@ -14,7 +14,6 @@ constexpr int kSendTimeoutMs = 3000;
 constexpr int kProbeTimeoutMs = 500;
 constexpr int kWholeSendMs = 9000;
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string RemoveAll(std::string text, const std::string& what) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());

@@ -1,6 +1,6 @@
 #include "messaging/HardwareScan.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "messaging/GsmModem.h"
 #include "platform/Printers.h"
 #include "platform/SerialPort.h"

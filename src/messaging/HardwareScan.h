@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 #include "suite/SuiteRoute.h"
 
 namespace orvela {

@@ -1,6 +1,6 @@
 #include "messaging/IntegrationSettings.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/JsonStore.h"
 #include "suite/SecretProtection.h"
 #include "suite/SuiteRoute.h"
@@ -214,7 +214,7 @@ void ApplyIntegrationsRequest(const TZendriManager& manager, const json& request
   lower("defaultSmsChannel", "mspace");
   plain("defaultPrinter");
   plain("modemPort");
-  if (Has(request, "modemImei")) settings["modemImei"] = TZendriManager::DigitsOnly(RequestText(request, "modemImei"));
+  if (Has(request, "modemImei")) settings["modemImei"] = DigitsOnly(RequestText(request, "modemImei"));
   plain("modemModel");
   plain("simNetwork");
   upper("syncRoomCode", "");
@@ -266,13 +266,13 @@ void HandleSaveIntegrations(TZendriManager& manager, const SuiteRequest& request
     saved = SaveIntegrations(manager, settings);
   }
   if (!saved) {
-    SuiteReplyError(reply, "The integration settings could not be saved.", 500);
+    ErrorReply(reply, "The integration settings could not be saved.", 500);
     return;
   }
   ordered_json body;
   body["ok"] = true;
   body["message"] = "Saved Paystack, MSpace Bulk SMS & Hardware preferences.";
-  SuiteReplyJson(reply, body);
+  JsonReply(reply, body);
 }
 
 }  // namespace orvela::messaging

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 
 namespace orvela {
 class TZendriManager;

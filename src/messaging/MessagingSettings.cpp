@@ -1,6 +1,6 @@
 #include "messaging/MessagingSettings.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "messaging/IntegrationSettings.h"
 #include "suite/ZendriManager.h"
 

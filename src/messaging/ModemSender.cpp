@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "messaging/GsmModem.h"
 #include "messaging/MessageText.h"
 #include "messaging/MessagingSettings.h"

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
-#include "documents/TextUtil.h"
+#include "base/Codec.h"
+#include "base/Text.h"
 #include "messaging/MessageText.h"
 #include "messaging/MessagingSettings.h"
 #include "messaging/SmsDispatch.h"

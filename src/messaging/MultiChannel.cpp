@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "documents/TextUtil.h"
+#include "base/Codec.h"
+#include "base/Text.h"
 #include "messaging/MessageText.h"
 #include "messaging/MessagingSettings.h"
 #include "messaging/ServiceHosts.h"
@@ -44,7 +45,6 @@ Outcome Send(const ProviderCall& call) {
 
 std::string Member(const Json& config, const char* key) { return SettingText(config, key); }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string Form(std::initializer_list<std::pair<const char*, std::string>> fields) {
   std::string body;
@@ -69,7 +69,7 @@ ProviderCall TwilioCall(const Json& config, const std::string& to, const std::st
   std::string sid = Member(config, "accountSid");
   ProviderCall call;
   call.url = ProviderBase(Provider::Twilio) + "/2010-04-01/Accounts/" + UrlEncode(sid) + "/Messages.json";
-  call.headers = {"Authorization: Basic " + Base64(sid + ":" + Member(config, "authToken"))};
+  call.headers = {"Authorization: Basic " + Base64Encode(sid + ":" + Member(config, "authToken"))};
   call.contentType = "application/x-www-form-urlencoded";
   call.body = Form({{"To", to}, {"From", from}, {"Body", message}});
   return call;
@@ -104,7 +104,7 @@ Outcome SendSms(const std::string& provider, const Json& config, const std::stri
     body["api_key"] = apiKey;
     body["api_secret"] = apiSecret;
     body["from"] = SettingText(config, "senderId", appName);
-    body["to"] = DigitsOf(recipient);
+    body["to"] = DigitsOnly(recipient);
     body["text"] = message;
     call.url = ProviderBase(Provider::Vonage) + "/sms/json";
     call.contentType = "application/json";
@@ -115,7 +115,7 @@ Outcome SendSms(const std::string& provider, const Json& config, const std::stri
     std::string username = Member(config, "username"), apiKey = Member(config, "apiKey");
     if (username.empty() || apiKey.empty()) return Refuse("Save your ClickSend Username & Secret Key first.");
     call.url = ProviderBase(Provider::ClickSend) + "/v3/sms/send";
-    call.headers = {"Authorization: Basic " + Base64(username + ":" + apiKey)};
+    call.headers = {"Authorization: Basic " + Base64Encode(username + ":" + apiKey)};
     call.contentType = "application/json";
     call.body = R"({"messages":[{"source":"zendri","body":")" + JsonEscape(message) + R"(","to":")" +
                 JsonEscape(recipient) + R"("}]})";
@@ -156,7 +156,7 @@ Outcome SendEmail(const std::string& provider, const Json& config, const std::st
     std::string domain = Member(config, "domain");
     if (domain.empty()) return Refuse("Enter your Mailgun domain.");
     call.url = ProviderBase(Provider::Mailgun) + "/v3/" + UrlEncode(domain) + "/messages";
-    call.headers = {"Authorization: Basic " + Base64("api:" + apiKey)};
+    call.headers = {"Authorization: Basic " + Base64Encode("api:" + apiKey)};
     call.contentType = "application/x-www-form-urlencoded";
     call.body = Form({{"from", fromName + " <" + fromEmail + ">"}, {"to", recipient}, {"subject", subject}, {"text", message}});
   } else if (provider == "postmark") {
@@ -182,12 +182,12 @@ Outcome SendWhatsApp(const std::string& provider, const Json& config, const std:
     call.headers = {"Authorization: Bearer " + token};
     call.contentType = "application/json";
     call.body = fmt::format(R"({{"messaging_product":"whatsapp","to":"{}","type":"text","text":{{"body":"{}"}}}})",
-                            DigitsOf(recipient), JsonEscape(message));
+                            DigitsOnly(recipient), JsonEscape(message));
   } else if (provider == "twilio_wa") {
     std::string from = Member(config, "fromNumber");
     if (Member(config, "accountSid").empty() || Member(config, "authToken").empty() || from.empty())
       return Refuse("Save Twilio WhatsApp credentials first.");
-    std::string to = StartsWith(recipient, "whatsapp:") ? recipient : "whatsapp:+" + DigitsOf(recipient);
+    std::string to = StartsWith(recipient, "whatsapp:") ? recipient : "whatsapp:+" + DigitsOnly(recipient);
     if (!StartsWith(from, "whatsapp:")) from = "whatsapp:" + from;
     call = TwilioCall(config, to, from, message);
   } else if (provider == "ultramsg") {

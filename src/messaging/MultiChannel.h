@@ -2,7 +2,7 @@
 // provider chosen in the integration settings (or named in the request). MSpace SMS goes through
 // the SMS dispatcher; every other provider gets its own HTTP call here. Nothing is logged.
 #pragma once
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 #include "suite/SuiteRoute.h"
 
 namespace orvela {

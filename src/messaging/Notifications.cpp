@@ -1,6 +1,6 @@
 #include "messaging/Notifications.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "messaging/JsonList.h"
 #include "messaging/MessagingSettings.h"
 #include "suite/HttpRunner.h"

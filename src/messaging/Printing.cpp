@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "messaging/MessagingSettings.h"
 #include "messaging/ServiceHosts.h"
 #include "platform/Printers.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 #include "suite/SuiteRoute.h"
 
 namespace orvela {

@@ -1,6 +1,6 @@
 #include "messaging/ServiceHosts.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "platform/Platform.h"
 
 namespace orvela::messaging {

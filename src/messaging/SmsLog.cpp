@@ -1,4 +1,4 @@
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "messaging/JsonList.h"
 #include "messaging/SmsDispatch.h"
 #include "suite/ZendriManager.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "platform/Process.h"
 
 namespace orvela::suite {

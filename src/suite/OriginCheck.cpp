@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "platform/Platform.h"
 
 namespace orvela::suite {

@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 
 namespace orvela::suite {
 

@@ -1,6 +1,6 @@
 #include "suite/OutsideServices.h"
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/HttpRunner.h"
 #include "suite/OutsideHosts.h"
 
@@ -50,12 +50,6 @@ bool ShowDesktopNotification(const std::string& title, const std::string& body) 
   return RunProcess("notify-send", {"-t", std::to_string(kNotificationTimeoutMs), "--", title, body},
                     kNotificationTimeoutMs)
       .ok;
-}
-
-std::string WithoutTrailingSlash(const std::string& text) {
-  std::string out = Trim(text);
-  if (!out.empty() && (out.back() == '/' || out.back() == '\\')) out.pop_back();
-  return out;
 }
 
 }  // namespace orvela::suite

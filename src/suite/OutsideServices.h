@@ -55,7 +55,4 @@ std::string PickFolderDialog(const std::string& title, const std::string& initia
 // A desktop notification ("notify-send", shown for 4500 ms); true when it was handed over.
 bool ShowDesktopNotification(const std::string& title, const std::string& body);
 
-// Text with one trailing "/" or "\" removed, after trimming (how override addresses are read).
-std::string WithoutTrailingSlash(const std::string& text);
-
 }  // namespace orvela::suite

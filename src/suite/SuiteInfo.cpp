@@ -56,7 +56,7 @@ void HandleSuiteInfo(TZendriManager& manager, const SuiteRequest&, ApiReply& rep
     info["smsLogs"] = StoredArray(manager.SmsLogFile());
     info["tickets"] = StoredArray(manager.TicketsFile());
   }
-  SuiteReplyJson(reply, info);
+  JsonReply(reply, info);
 }
 
 void HandleSyncPing(TZendriManager& manager, const SuiteRequest&, ApiReply& reply) {
@@ -68,7 +68,7 @@ void HandleSyncPing(TZendriManager& manager, const SuiteRequest&, ApiReply& repl
   ping["machineId"] = manager.MachineId();
   ping["port"] = manager.Port();
   ping["lanPhoneURL"] = LanPhoneUrl(manager);
-  SuiteReplyJson(reply, ping);
+  JsonReply(reply, ping);
 }
 
 }  // namespace orvela::suite

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "api/ApiTypes.h"
+#include "base/Reply.h"
 
 namespace orvela {
 
@@ -20,10 +20,5 @@ struct SuiteRequest {
 };
 
 using SuiteHandler = void (*)(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-
-// Sets a JSON reply with the given status.
-void SuiteReplyJson(ApiReply& reply, const nlohmann::ordered_json& body, int status = 200);
-// {"ok":false,"error":message} with the given status.
-void SuiteReplyError(ApiReply& reply, const std::string& message, int status);
 
 }  // namespace orvela

@@ -1,7 +1,5 @@
 #include "suite/ZendriManager.h"
 
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +7,13 @@
 
 #include "access/PermissionGate.h"
 #include "backup/BackupRun.h"
-#include "backup/BackupSchedulerThread.h"
-#include "documents/TextUtil.h"
+#include "backup/BackupScheduler.h"
+#include "base/Text.h"
 #include "platform/Platform.h"
 #include "suite/OriginCheck.h"
 #include "suite/SuiteRoutes.h"
+#include "base/Codec.h"
+#include "base/Files.h"
 
 namespace orvela {
 
@@ -27,16 +27,6 @@ std::string EnvOrEmpty(const char* name) {
   return value ? *value : std::string();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  bytes = out.str();
-  return true;
-}
 
 std::string AppIconSvg(const std::string& appName) {
   char initial = 'Z';
@@ -67,19 +57,6 @@ std::string SuiteRequest::QueryValue(const std::string& name) const {
   return {};
 }
 
-void SuiteReplyJson(ApiReply& reply, const nlohmann::ordered_json& body, int status) {
-  reply.status = status;
-  reply.contentType = "application/json; charset=utf-8";
-  reply.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-void SuiteReplyError(ApiReply& reply, const std::string& message, int status) {
-  nlohmann::ordered_json body;
-  body["ok"] = false;
-  body["error"] = message;
-  SuiteReplyJson(reply, body, status);
-}
-
 TZendriManager::TZendriManager(const std::string& slug, const std::string& appName, const std::string& appDir,
                                uint16_t port, suite::OutsideHosts hosts)
     : slug_(AsciiLower(Trim(slug))), appName_(Trim(appName)), appDir_(appDir), port_(port), hosts_(std::move(hosts)) {
@@ -96,7 +73,7 @@ TZendriManager::TZendriManager(const std::string& slug, const std::string& appNa
   std::error_code ec;
   for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()})
     std::filesystem::create_directories(folder, ec);
-  backupScheduler_ = std::make_unique<TZendriBackupSchedulerThread>(
+  backupScheduler_ = std::make_unique<BackupScheduler>(
       [this] { backup::ScheduledBackupTick(*this); },
       [] { /* the background refresh (tickets, cloud sync, update check) attaches here */ });
 }
@@ -104,43 +81,24 @@ TZendriManager::TZendriManager(const std::string& slug, const std::string& appNa
 TZendriManager::~TZendriManager() { backupScheduler_.reset(); }
 
 std::string TZendriManager::ApiBaseUrl() const {
-  std::string fromEnv = suite::WithoutTrailingSlash(EnvOrEmpty("ZENDRI_API_BASE"));
+  std::string fromEnv = WithoutTrailingSlash(EnvOrEmpty("ZENDRI_API_BASE"));
   return fromEnv.empty() ? hosts_.makerServiceBase : fromEnv;
 }
 
 std::string TZendriManager::MspaceEndpointUrl(const nlohmann::ordered_json* settings) const {
-  std::string fromEnv = suite::WithoutTrailingSlash(EnvOrEmpty("ZENDRI_MSPACE_URL"));
+  std::string fromEnv = WithoutTrailingSlash(EnvOrEmpty("ZENDRI_MSPACE_URL"));
   if (!fromEnv.empty()) return fromEnv;
   if (settings && settings->is_object()) {
     auto it = settings->find("mspaceEndpoint");
     if (it != settings->end() && it->is_string()) {
-      std::string stored = suite::WithoutTrailingSlash(it->get<std::string>());
+      std::string stored = WithoutTrailingSlash(it->get<std::string>());
       if (!stored.empty()) return stored;
     }
   }
   return hosts_.smsGatewayEndpoint;
 }
 
-std::string TZendriManager::Sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-  static const char* const hex = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
-}
 
-std::string TZendriManager::DigitsOnly(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
 
 std::string TZendriManager::FindSharedAsset(const std::string& name) const {
   // The program's own ui folder first, then the "common" folder shared by the suite's programs
@@ -156,11 +114,10 @@ bool TZendriManager::ServeShellAsset(const ApiRequest& request, ApiReply& reply)
   if (request.method != "GET") return false;
   const std::string& path = request.path;
   if (path == "/favicon.ico" || path == "/app-icon.png") {
-    std::string bytes;
-    if (ReadWholeFile(UiFolder() + "app-icon.png", bytes)) {
+    if (auto bytes = ReadWholeFile(UiFolder() + "app-icon.png")) {
       reply.status = 200;
       reply.contentType = "image/png";
-      reply.body = std::move(bytes);
+      reply.body = std::move(*bytes);
     } else if (path == "/favicon.ico") {
       reply.status = 404;
       reply.contentType = "text/plain";
@@ -188,7 +145,8 @@ bool TZendriManager::ServeShellAsset(const ApiRequest& request, ApiReply& reply)
     reply.status = 200;
     reply.contentType = asset.contentType;
     std::string found = FindSharedAsset(asset.file);
-    if (found.empty() || !ReadWholeFile(found, reply.body)) reply.body = asset.missing;
+    std::optional<std::string> text = found.empty() ? std::nullopt : ReadWholeFile(found);
+    reply.body = text ? std::move(*text) : std::string(asset.missing);
     return true;
   }
   return false;
@@ -224,7 +182,7 @@ bool TZendriManager::HandleRequest(const ApiRequest& request, ApiReply& reply) {
     row.handler(*this, suiteRequest, reply);
     return true;
   }
-  SuiteReplyError(reply, "Requested action is not available.", 404);
+  ErrorReply(reply, "Requested action is not available.", 404);
   return true;
 }
 

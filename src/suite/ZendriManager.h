@@ -12,12 +12,13 @@
 #include <string>
 
 #include "access/SignInThrottle.h"
-#include "api/ApiTypes.h"
+#include "api/RequestGateway.h"
+#include "base/Reply.h"
 #include "suite/OutsideServices.h"
 
 namespace orvela {
 
-class TZendriBackupSchedulerThread;
+class BackupScheduler;
 
 class TZendriManager : public RequestGateway {
  public:
@@ -74,7 +75,7 @@ class TZendriManager : public RequestGateway {
   // The sign-in table: token -> user id, in memory only. Callers hold Lock().
   std::map<std::string, std::string>& SignIns() { return signIns_; }
   // Wrong-PIN counts per staff account, in memory only. Callers hold Lock().
-  TSignInThrottle& PinThrottle() { return pinThrottle_; }
+  SignInThrottle& PinThrottle() { return pinThrottle_; }
 
   // The hardware cache (JSON text) kept after a scan. Callers hold Lock().
   std::string& HardwareCache() { return hardwareCache_; }
@@ -89,10 +90,6 @@ class TZendriManager : public RequestGateway {
   UpdateState& Update() { return update_; }
   // Set while a background refresh runs. Callers hold Lock().
   bool& RefreshBusy() { return refreshBusy_; }
-
-  // Text utilities used across the suite.
-  static std::string Sha256Hex(const std::string& text);  // 64 lower-case hex digits
-  static std::string DigitsOnly(const std::string& text);
 
  private:
   bool ServeShellAsset(const ApiRequest& request, ApiReply& reply) const;
@@ -110,9 +107,9 @@ class TZendriManager : public RequestGateway {
   std::string hardwareCache_ = R"({"printers":[],"modems":[]})";
   bool refreshBusy_ = false;
   std::map<std::string, std::string> signIns_;
-  TSignInThrottle pinThrottle_;
+  SignInThrottle pinThrottle_;
   // Started last by the constructor, stopped first by the destructor.
-  std::unique_ptr<TZendriBackupSchedulerThread> backupScheduler_;
+  std::unique_ptr<BackupScheduler> backupScheduler_;
 };
 
 }  // namespace orvela

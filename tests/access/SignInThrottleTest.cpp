@@ -16,7 +16,7 @@ using std::chrono::steady_clock;
 // A clock that moves only when the test moves it.
 struct ManualClock {
   std::atomic<steady_clock::time_point> now{steady_clock::time_point{} + std::chrono::hours(1)};
-  TSignInThrottle::Clock Function() {
+  SignInThrottle::Clock Function() {
     return [this] { return now.load(); };
   }
   void Advance(steady_clock::duration by) { now = now.load() + by; }
@@ -24,7 +24,7 @@ struct ManualClock {
 
 TEST(SignInThrottle, FifthFailureLocksTheAccountForThirtySeconds) {
   ManualClock clock;
-  TSignInThrottle throttle;
+  SignInThrottle throttle;
   throttle.SetClock(clock.Function());
   for (int i = 0; i < 4; ++i) throttle.RecordFailure("usr-cashier");
   EXPECT_EQ(throttle.SecondsLocked("usr-cashier"), 0);

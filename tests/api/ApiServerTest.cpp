@@ -3,7 +3,7 @@
 #include <future>
 #include <thread>
 
-#include "api/OrvelaApiThread.h"
+#include "api/ApiServer.h"
 #include "support/TestServer.h"
 
 namespace orvela {
@@ -79,8 +79,8 @@ TEST(ApiServer, RequestErrorEnvelopeStaysValidJsonWithQuotes) {
 TEST(ApiServer, PortInUseLeavesTheSecondServerNotListening) {
   test::TestServer first;
   test::TempDir dir;
-  TOrvelaDB store(dir.Dir() + "data/db.sqlite3");
-  TOrvelaApiThread second(store, dir.Dir(), first.Port());
+  OrvelaDB store(dir.Dir() + "data/db.sqlite3");
+  ApiServer second(store, dir.Dir(), first.Port());
   second.Start();
   EXPECT_FALSE(second.WaitUntilListening(2000));
   second.StopServer();

@@ -32,8 +32,8 @@ TEST(Gamification, GoalPercentageAndStageTitles) {
 }
 
 TEST(Gamification, BadgeThresholdsAreInclusive) {
-  TChurchSettings s;
-  TOrvelaDB::ApplyPreset("catholic", s);
+  ChurchSettings s;
+  OrvelaDB::ApplyPreset("catholic", s);
   struct Case {
     const char* what;
     DashboardFigures f;

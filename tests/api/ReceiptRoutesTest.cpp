@@ -236,7 +236,7 @@ TEST(ReceiptRoutes, NumberCarriesThisYearAndContinuesTheSequence) {
               "VALUES (412, 'RCT-2025-0412', 'Last year', 'Cash', 10, '2025-12-31 18:00:00');");
   auto reply = srv.Post("/api/receipt", json{{"memberID", 2}, {"txRef", "NY1"}, {"tithe", 10}});
   EXPECT_EQ(reply.Json()["receiptNo"], "RCT-" + ThisYear() + "-0413");
-  TReceiptRecord shown;
+  ReceiptRecord shown;
   {
     std::lock_guard<std::mutex> lock(srv.Thread().ApiLock());
     ASSERT_TRUE(srv.Store().LoadReceipt("RCT-" + ThisYear() + "-0413", shown));
@@ -252,7 +252,7 @@ TEST(ReceiptRoutes, LoadReceiptReadsVisitorAndNullCode) {
   auto reply = srv.Post("/api/receipt", json{{"visitorName", "Guest"}, {"paymentMode", "cash"}, {"tithe", 10},
                                              {"offering", 5.5}});
   ASSERT_EQ(reply.Json()["ok"], true) << reply.body;
-  TReceiptRecord r;
+  ReceiptRecord r;
   std::lock_guard<std::mutex> lock(srv.Thread().ApiLock());
   ASSERT_TRUE(srv.Store().LoadReceipt(reply.Json()["receiptNo"], r));
   EXPECT_EQ(r.mcode, "VISITOR");

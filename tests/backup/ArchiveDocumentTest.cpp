@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "backup/ArchiveDocument.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 #include "backup/SafeFiles.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/Sqlite.h"
@@ -35,7 +35,7 @@ class ArchiveDocumentTest : public ::testing::Test {
 };
 
 TEST_F(ArchiveDocumentTest, PacksDatabasesAndSettingsFilesOnly) {
-  { TOrvelaDB store(Data("orvela_vinto.sqlite3")); }
+  { OrvelaDB store(Data("orvela_vinto.sqlite3")); }
   test::WriteFile(Data("zendri_integrations.json"), R"({"a":1})");
   for (const char* skipped : {"zendri_backup_config.json", "ZENDRI_NOTIFICATIONS.json", "orvela_vinto.sqlite3-wal",
                               "x.sqlite3-shm", "old.db-journal", "orvela_vinto.sqlite3.pre_restore.bak", "notes.txt"})
@@ -64,7 +64,7 @@ TEST_F(ArchiveDocumentTest, PacksDatabasesAndSettingsFilesOnly) {
 }
 
 TEST_F(ArchiveDocumentTest, DataFolderWithOnlyTheDatabasePacksOneElement) {
-  { TOrvelaDB store(Data("orvela_vinto.sqlite3")); }
+  { OrvelaDB store(Data("orvela_vinto.sqlite3")); }
   ArchiveDocument built = BuildArchiveDocument(manager);
   EXPECT_EQ(built.packedFiles, 1);
   EXPECT_EQ(built.document["magic"], "ZENDRI_BACKUP_ARCHIVE_V1");
@@ -139,7 +139,7 @@ TEST_F(ArchiveDocumentTest, NamesAreReducedToBareNamesAndDotsAreIgnored) {
 }
 
 TEST_F(ArchiveDocumentTest, DatabaseFailureStopsWithItsMessage) {
-  { TOrvelaDB store(Data("orvela_vinto.sqlite3")); }
+  { OrvelaDB store(Data("orvela_vinto.sqlite3")); }
   json files = {Element("zendri_integrations.json", "{}"),
                 Element("orvela_vinto.sqlite3", "not a database image", "sqlite")};
   RestoreOutcome out = RestoreArchiveDocument(manager, Document(files).dump());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/BackupArchive.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 
 namespace orvela::backup {
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "backup/BackupArchive.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 #include "backup/CloudVault.h"
 #include "support/FakeServer.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/ZendriManager.h"
 #include "support/TestServer.h"
 
@@ -137,7 +137,7 @@ TEST(BackupEndpoints, RestoreRefusals) {
   std::string otherProgram = backup::EncryptArchive(
       json{{"magic", "ZENDRI_BACKUP_ARCHIVE_V1"}, {"appSlug", "Kanisa-Books"}, {"files", json::array()}}.dump(), kPassword);
   json wrongSha = {{"name", "zendri_business.json"}, {"kind", "json"}, {"sha256", std::string(64, 'a')},
-                   {"dataBase64", backup::Base64Encode("{}")}};
+                   {"dataBase64", Base64Encode("{}")}};
   std::string damaged = backup::EncryptArchive(
       json{{"magic", "ZENDRI_BACKUP_ARCHIVE_V1"}, {"appSlug", "orvela-vinto"}, {"files", {wrongSha}}}.dump(), kPassword);
   test::WriteFile(scratch.Path() / "saved.zndbkp", otherProgram);
@@ -158,11 +158,11 @@ TEST(BackupEndpoints, RestoreRefusals) {
        "Selected backup archive file could not be read from folder."},
       {"bad Base64", {{"passphrase", kPassword}, {"dataBase64", "QUJD\nR"}}, 422,
        "Uploaded backup file could not be decoded."},
-      {"wrong password", {{"passphrase", "Harambee2024"}, {"dataBase64", backup::Base64Encode(otherProgram)}}, 403,
+      {"wrong password", {{"passphrase", "Harambee2024"}, {"dataBase64", Base64Encode(otherProgram)}}, 403,
        "Incorrect backup password or damaged backup file."},
       {"another program's archive", {{"passphrase", kPassword}, {"filePath", scratch.Dir() + "saved.zndbkp"}}, 422,
        "This backup belongs to 'kanisa-books' and cannot be restored into 'orvela-vinto'."},
-      {"wrong sha256", {{"passphrase", kPassword}, {"dataBase64", backup::Base64Encode(damaged)}}, 422,
+      {"wrong sha256", {{"passphrase", kPassword}, {"dataBase64", Base64Encode(damaged)}}, 422,
        "Backup file appears damaged or incomplete (zendri_business.json)."},
   };
   for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST(BackupEndpoints, DownloadNamesAndSources) {
     ASSERT_EQ(reply.status, 200) << query;
     EXPECT_EQ(reply.Json()["fileName"], fileName);
     EXPECT_EQ(reply.Json()["sizeBytes"], onDisk.size());
-    EXPECT_EQ(backup::Base64Decode(reply.Json()["dataBase64"].get<std::string>()).value_or(""), onDisk);
+    EXPECT_EQ(Base64Decode(reply.Json()["dataBase64"].get<std::string>()).value_or(""), onDisk);
   }
   auto missing = srv.Get("/api/zendri/backup/download?file=orvela-vinto_19990101_000000.zndbkp");
   EXPECT_EQ(missing.status, 404);
@@ -245,7 +245,7 @@ class VaultTest : public ::testing::Test {
                           res.set_content(R"({"ok":false,"error":"Vault proof rejected."})", "application/json");
                           return;
                         }
-                        res.set_content(json{{"ok", true}, {"backup_base64", backup::Base64Encode(storedArchive)}}.dump(),
+                        res.set_content(json{{"ok", true}, {"backup_base64", Base64Encode(storedArchive)}}.dump(),
                                         "application/json");
                       });
     vault.Http().Post(R"(/api/suite/orvela-vinto/cloud-backup/delete/(.+))", [](const httplib::Request&, httplib::Response& res) {
@@ -259,7 +259,7 @@ class VaultTest : public ::testing::Test {
 
   // Worked out here from the proof's definition: label, slug, identity and password.
   static std::string Proof(const std::string& identity) {
-    return backup::Sha256Hex("ZENDRI-VAULT-PROOF|orvela-vinto|" + identity + "|" + kPassword);
+    return Sha256Hex("ZENDRI-VAULT-PROOF|orvela-vinto|" + identity + "|" + kPassword);
   }
 };
 
@@ -281,7 +281,7 @@ TEST_F(VaultTest, UploadSendsProofNotPassword) {
   EXPECT_EQ(sent["vault_proof"], Proof("treasurer@church.org"));
   EXPECT_EQ(sent["filename"], fileName);
   EXPECT_EQ(sent["app_version"], "1.2.0");
-  EXPECT_EQ(backup::Base64Decode(sent["backup_base64"].get<std::string>()).value_or(""),
+  EXPECT_EQ(Base64Decode(sent["backup_base64"].get<std::string>()).value_or(""),
             test::ReadFile(body["localPath"].get<std::string>()));
   EXPECT_EQ(srv.Get("/api/zendri/backup/status").Json()["config"]["lastCloudBackupAt"].get<std::string>().size(), 19u);
 }
@@ -322,7 +322,7 @@ TEST_F(VaultTest, StatusRestoreAndDeleteThroughTheVault) {
   EXPECT_EQ(sent["vault_proof"], Proof("treasurer@church.org"));
 
   auto run = srv.Post("/api/zendri/backup/run-now", {{"downloadBase64", true}});
-  storedArchive = *backup::Base64Decode(run.Json()["dataBase64"].get<std::string>());
+  storedArchive = *Base64Decode(run.Json()["dataBase64"].get<std::string>());
   auto restored = srv.Post("/api/zendri/backup/cloud/restore", {{"backupId", "b 1/x"}});
   ASSERT_EQ(restored.status, 200) << restored.body;
   EXPECT_EQ(restored.Json()["ok"], true);

@@ -6,7 +6,7 @@
 #include "backup/BackupConfig.h"
 #include "backup/BackupLocations.h"
 #include "backup/BackupRun.h"
-#include "backup/ByteCodec.h"
+#include "base/Codec.h"
 #include "backup/SafeFiles.h"
 #include "ledger/OrvelaDB.h"
 #include "suite/ZendriManager.h"
@@ -51,7 +51,7 @@ class BackupRunTest : public ::testing::Test {
  protected:
   test::TempDir dir;
   TZendriManager manager{"orvela-vinto", "OrvelaVinto", dir.Dir(), 18945};
-  std::unique_ptr<TOrvelaDB> store = std::make_unique<TOrvelaDB>(manager.LedgerDbPath());
+  std::unique_ptr<OrvelaDB> store = std::make_unique<OrvelaDB>(manager.LedgerDbPath());
 
   void Configure(const std::function<void(ordered_json&)>& change) {
     std::lock_guard<std::mutex> hold(manager.Lock());

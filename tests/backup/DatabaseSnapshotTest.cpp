@@ -20,10 +20,10 @@ int64_t Scalar(sqlite3* db, const std::string& sql) {
   return st.Step() ? st.Int(0) : -1;
 }
 
-int64_t StoreScalar(TOrvelaDB& store, const std::string& sql) { return store.OpenQuery(sql)->Int("n"); }
+int64_t StoreScalar(OrvelaDB& store, const std::string& sql) { return store.OpenQuery(sql)->Int("n"); }
 
 // A receipt and its thank-you message, written together as the ledger does.
-void AddReceipt(TOrvelaDB& store, const std::string& giver) {
+void AddReceipt(OrvelaDB& store, const std::string& giver) {
   std::string error;
   bool ok = store.WriteOperation(
       [&] {
@@ -41,7 +41,7 @@ void AddReceipt(TOrvelaDB& store, const std::string& giver) {
   ASSERT_TRUE(ok) << error;
 }
 
-std::string SnapshotOf(TOrvelaDB& store, const std::string& work) {
+std::string SnapshotOf(OrvelaDB& store, const std::string& work) {
   auto bytes = SnapshotDatabase(store.Path(), work);
   EXPECT_TRUE(bytes.has_value());
   return bytes.value_or("");
@@ -54,7 +54,7 @@ TEST(DatabaseSnapshot, MissingDatabaseGivesNothing) {
 
 TEST(DatabaseSnapshot, CopyIsConsistentWhileReceiptsAreRecorded) {
   test::TempDir dir;
-  TOrvelaDB store(dir.Dir() + "data/orvela_vinto.sqlite3");
+  OrvelaDB store(dir.Dir() + "data/orvela_vinto.sqlite3");
   std::atomic<bool> stop{false};
   std::atomic<int> written{0};
   std::thread writer([&] {
@@ -93,7 +93,7 @@ class RestoreDatabaseTest : public ::testing::Test {
   // A database from another installation with the given number of receipts.
   std::string OtherInstallationImage(int receipts) {
     test::TempDir other;
-    TOrvelaDB store(other.Dir() + "data/orvela_vinto.sqlite3");
+    OrvelaDB store(other.Dir() + "data/orvela_vinto.sqlite3");
     for (int i = 0; i < receipts; ++i) AddReceipt(store, "Elsewhere " + std::to_string(i));
     return SnapshotOf(store, other.Dir() + "updates");
   }
@@ -101,7 +101,7 @@ class RestoreDatabaseTest : public ::testing::Test {
 
 TEST_F(RestoreDatabaseTest, MergesIntoTheOpenStoreAndNumberingContinues) {
   std::string image = OtherInstallationImage(3);
-  TOrvelaDB store(livePath);
+  OrvelaDB store(livePath);
   for (int i = 0; i < 5; ++i) AddReceipt(store, "Here " + std::to_string(i));
   ASSERT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts;"), 5);
 
@@ -125,7 +125,7 @@ TEST_F(RestoreDatabaseTest, MergesIntoTheOpenStoreAndNumberingContinues) {
 }
 
 TEST_F(RestoreDatabaseTest, FailedMergeReportsSqliteTextAndLeavesLiveDataAlone) {
-  TOrvelaDB store(livePath);
+  OrvelaDB store(livePath);
   AddReceipt(store, "Kept");
   std::string imagePath = dir.Dir() + "odd.sqlite3";
   {
@@ -148,7 +148,7 @@ TEST_F(RestoreDatabaseTest, FailedMergeReportsSqliteTextAndLeavesLiveDataAlone) 
 }
 
 TEST_F(RestoreDatabaseTest, ImageSizeAndHeaderChecks) {
-  TOrvelaDB store(livePath);
+  OrvelaDB store(livePath);
   std::string header("SQLite format 3\0", 16);
   struct Case {
     std::string image;

@@ -2,7 +2,7 @@
 
 #include "documents/ReceiptFormatter.h"
 #include "documents/ReportFixtures.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace orvela {
 namespace {

@@ -5,8 +5,8 @@
 
 namespace orvela::test {
 
-inline TChurchSettings ParishSettings() {
-  TChurchSettings s;
+inline ChurchSettings ParishSettings() {
+  ChurchSettings s;
   s.church_name = "St. Paul's Parish";
   s.denomination = "catholic";
   s.motto = "Faith & Works";
@@ -29,8 +29,8 @@ inline TChurchSettings ParishSettings() {
 }
 
 // A member's M-Pesa gift over three funds, with a note.
-inline TReceiptRecord MemberReceipt() {
-  TReceiptRecord r;
+inline ReceiptRecord MemberReceipt() {
+  ReceiptRecord r;
   r.receipt_no = "RCT-2026-0007";
   r.mcode = "M-0003";
   r.giver_name = "Mary Wanjiru Kamau";
@@ -47,8 +47,8 @@ inline TReceiptRecord MemberReceipt() {
 }
 
 // A visitor's cash offering: one fund, no code, no note.
-inline TReceiptRecord VisitorCashReceipt() {
-  TReceiptRecord r;
+inline ReceiptRecord VisitorCashReceipt() {
+  ReceiptRecord r;
   r.receipt_no = "RCT-2026-0008";
   r.mcode = "VISITOR";
   r.giver_name = "John Otieno";

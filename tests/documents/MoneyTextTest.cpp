@@ -4,7 +4,7 @@
 #include <cmath>
 #include <locale>
 
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 
 namespace orvela {
 namespace {

@@ -34,8 +34,8 @@ std::string Parties(const std::string& giver, const std::string& code, const std
 // The whole fragment for a member's receipt, piece by piece as the document is laid out; the
 // three graphics have tests of their own and are taken from their builders.
 TEST(OfficialReceipt, MemberReceiptFragment) {
-  TChurchSettings s = test::ParishSettings();
-  TReceiptRecord r = test::MemberReceipt();
+  ChurchSettings s = test::ParishSettings();
+  ReceiptRecord r = test::MemberReceipt();
   std::string expected =
       "<div class=\"jr-paper\" style=\"background:#ffffff;color:#0f172a;padding:28px 32px;border-radius:12px;"
       "border:1px solid #cbd5e1;font-family:Georgia,serif;max-width:760px;margin:0 auto;box-shadow:0 12px 32px "
@@ -88,7 +88,7 @@ TEST(OfficialReceipt, VisitorCashReceiptShowsVisitorAndCashEnvelope) {
 }
 
 TEST(OfficialReceipt, AllZeroFundsLeaveAnEmptyBodyButKeepTheStoredTotal) {
-  TReceiptRecord r = test::VisitorCashReceipt();
+  ReceiptRecord r = test::VisitorCashReceipt();
   r.welfare_kes = 0;
   r.total_kes = 75;
   std::string html = F::OfficialReceiptHtml(r, test::ParishSettings());
@@ -100,12 +100,12 @@ TEST(OfficialReceipt, AllZeroFundsLeaveAnEmptyBodyButKeepTheStoredTotal) {
 TEST(OfficialReceipt, DatabaseAndSettingsTextsRenderAsText) {
   const std::string evil = "<script>alert(1)</script> & \"Co\"";
   const std::string shown = "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;";
-  TChurchSettings s = test::ParishSettings();
+  ChurchSettings s = test::ParishSettings();
   for (std::string* field : {&s.church_name, &s.motto, &s.address_line, &s.phone_email, &s.giving_note,
                              &s.brand_color, &s.group_singular, &s.fund1_label, &s.fund2_label, &s.fund3_label,
                              &s.fund4_label, &s.fund5_label, &s.sign3_title, &s.logo_data_uri})
     *field = evil;
-  TReceiptRecord r = test::MemberReceipt();
+  ReceiptRecord r = test::MemberReceipt();
   r.offering_kes = r.welfare_kes = 1;
   for (std::string* field : {&r.receipt_no, &r.mcode, &r.giver_name, &r.dname, &r.payment_mode, &r.tx_ref, &r.notes,
                              &r.created_at})

@@ -11,8 +11,8 @@ namespace {
 
 using F = TReceiptFormatter;
 
-TChurchSettings Named(const std::string& name) {
-  TChurchSettings s;
+ChurchSettings Named(const std::string& name) {
+  ChurchSettings s;
   s.church_name = name;
   s.brand_color = "#7c2d12";
   return s;
@@ -36,11 +36,11 @@ TEST(ReceiptGraphics, EscapeHtmlReplacesEachSpecialCharacterOnce) {
       {"", ""},
       {"Zo\xC3\xAB & Co", "Zo\xC3\xAB &amp; Co"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(F::EscapeHtml(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(EscapeHtml(in), out) << in;
 }
 
 TEST(ReceiptGraphics, BrandColourIsTrimmedEscapedOrDefault) {
-  TChurchSettings s;
+  ChurchSettings s;
   s.brand_color = "   ";
   EXPECT_EQ(F::BrandColor(s), "#1e3a8a");
   s.brand_color = " #0f766e ";
@@ -50,7 +50,7 @@ TEST(ReceiptGraphics, BrandColourIsTrimmedEscapedOrDefault) {
 }
 
 TEST(ReceiptGraphics, LogoIsTheStoredImageOrTheCrest) {
-  TChurchSettings s;
+  ChurchSettings s;
   s.logo_data_uri = "data:image/png;base64,iVBORw0KGgo+/=";
   EXPECT_EQ(F::LogoHtml(s, 68),
             "<img src=\"data:image/png;base64,iVBORw0KGgo+/=\" alt=\"Church Logo\" "
@@ -117,7 +117,7 @@ TEST(ReceiptGraphics, SealBottomReadsTreasuryAndTheDate) {
 }
 
 TEST(ReceiptGraphics, SealFrameStarsAndColour) {
-  TChurchSettings s = Named("X");
+  ChurchSettings s = Named("X");
   s.brand_color = " ";
   std::string svg = F::SealSvg(s, "2026-01-01");
   EXPECT_EQ(svg.rfind("<svg width=\"146\" height=\"146\" viewBox=\"0 0 150 150\" style=\"display:block;opacity:0.88\" "

@@ -5,7 +5,7 @@
 #include "documents/ReceiptFormatter.h"
 #include "documents/ReportBodies.h"
 #include "documents/ReportFixtures.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 namespace orvela {
 namespace {
@@ -63,7 +63,7 @@ std::string RegisterTotal(int count, const char* t, const char* o, const char* h
 
 TEST(ReportDocuments, EmptyRegisterInsideTheCommonFrame) {
   test::ReportLedger ledger;
-  TChurchSettings s = test::ParishSettings();
+  ChurchSettings s = test::ParishSettings();
   std::string html = F::ReportHtml(ledger.Db(), "register", 1);
   std::string dated = std::regex_replace(
       html, std::regex("margin-top:2px\">\\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d<"),
@@ -260,7 +260,7 @@ TEST(ReportDocuments, DatabaseAndSettingsTextsAreEscapedInEveryReport) {
   test::ReportLedger ledger;
   const std::string evil = "<script>alert(1)</script> & \"Co\"";
   const std::string shown = "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;";
-  TChurchSettings s = test::ParishSettings();
+  ChurchSettings s = test::ParishSettings();
   for (std::string* field : {&s.church_name, &s.motto, &s.address_line, &s.phone_email, &s.giving_note,
                              &s.group_singular, &s.group_plural, &s.project_term, &s.fund1_label, &s.fund2_label,
                              &s.fund3_label, &s.fund4_label, &s.fund5_label, &s.sign1_title, &s.sign2_title,

@@ -26,7 +26,7 @@ TEST(ReportExports, CsvListsNewestFirstAndKeepsQuotesAndCommasInOneField) {
   ledger.SeedParish();
   ledger.AddReceipt("RCT-2026-0004", 0, "Otieno, \"Baba\" John", "M-Pesa", "QX9", 0, 99.999, 0, 0, 0.5,
                     "2026-03-09 09:00:00");
-  TChurchSettings s = test::ParishSettings();
+  ChurchSettings s = test::ParishSettings();
   s.fund2_label = "Sadaka, \"Sunday\"";
   std::string error;
   ASSERT_TRUE(ledger.Db().SaveSettings(s, error)) << error;

@@ -10,11 +10,11 @@ namespace orvela::test {
 
 class ReportLedger {
  public:
-  ReportLedger() : db_(std::make_unique<TOrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3")) {
+  ReportLedger() : db_(std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3")) {
     std::string error;
     if (!db_->SaveSettings(ParishSettings(), error)) throw std::runtime_error(error);
   }
-  TOrvelaDB& Db() { return *db_; }
+  OrvelaDB& Db() { return *db_; }
   const TempDir& Dir() const { return dir_; }
 
   void Run(const std::string& sql, const sql::Params& params = {}) {
@@ -53,7 +53,7 @@ class ReportLedger {
 
  private:
   TempDir dir_;
-  std::unique_ptr<TOrvelaDB> db_;
+  std::unique_ptr<OrvelaDB> db_;
 };
 
 }  // namespace orvela::test

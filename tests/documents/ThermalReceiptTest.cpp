@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/DocumentFixtures.h"
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 #include "documents/ReceiptFormatter.h"
 
 // GCC 12 misreads temporary strings joined inside braced lists as buffer overruns.
@@ -124,7 +124,7 @@ TEST(ThermalReceipt, MemberReceiptPrintsEveryLineInFortyTwoColumns) {
 }
 
 TEST(ThermalReceipt, CashVisitorReceiptHasNoCodeOrNoteLines) {
-  TChurchSettings s = test::ParishSettings();
+  ChurchSettings s = test::ParishSettings();
   s.sign3_title = "";
   s.giving_note = "";
   Lines lines = SplitCrLf(F::ThermalReceiptText(test::VisitorCashReceipt(), s));
@@ -150,9 +150,9 @@ TEST(ThermalReceipt, CashVisitorReceiptHasNoCodeOrNoteLines) {
 }
 
 TEST(ThermalReceipt, LongSignerTitleIsCutAndMarkupIsPrintedAsTyped) {
-  TChurchSettings s = test::ParishSettings();
+  ChurchSettings s = test::ParishSettings();
   s.sign3_title = "Honorary Treasurer of the Parish Council";
-  TReceiptRecord r = test::MemberReceipt();
+  ReceiptRecord r = test::MemberReceipt();
   r.giver_name = "<b>Ann & \"Co\"</b>";
   Lines lines = SplitCrLf(F::ThermalReceiptText(r, s));
   EXPECT_EQ(lines.back(), "Honorary Treasurer of th: " + Rep('_', 16));

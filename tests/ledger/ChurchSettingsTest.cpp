@@ -25,15 +25,15 @@ TEST(ChurchSettings, PresetsChooseTheirWordsByTrimmedLowerCaseKey) {
       {"general", "general", "Fellowship", "Tithe", "Pastor in Charge"},
   };
   for (const Case& c : cases) {
-    TChurchSettings s;
-    TOrvelaDB::ApplyPreset(c.input, s);
+    ChurchSettings s;
+    OrvelaDB::ApplyPreset(c.input, s);
     EXPECT_EQ(s.denomination, c.storedKey) << c.input;
     EXPECT_EQ(s.group_singular, c.groupSingular) << c.input;
     EXPECT_EQ(s.fund1_label, c.fund1) << c.input;
     EXPECT_EQ(s.sign1_title, c.sign1) << c.input;
   }
-  TChurchSettings catholic;
-  TOrvelaDB::ApplyPreset("catholic", catholic);
+  ChurchSettings catholic;
+  OrvelaDB::ApplyPreset("catholic", catholic);
   EXPECT_EQ(catholic.group_plural, "Jumuiyas");
   EXPECT_EQ(catholic.project_term, "Parish Development");
   EXPECT_EQ(catholic.fund2_label, "Sadaka (Sunday Offering)");
@@ -45,12 +45,12 @@ TEST(ChurchSettings, PresetsChooseTheirWordsByTrimmedLowerCaseKey) {
 }
 
 TEST(ChurchSettings, PresetKeepsIdentityFields) {
-  TChurchSettings s;
+  ChurchSettings s;
   s.church_name = "St. Paul's";
   s.logo_data_uri = "data:image/png;base64,AAA";
   s.brand_color = "#123456";
   s.motto = "Motto";
-  TOrvelaDB::ApplyPreset("ack", s);
+  OrvelaDB::ApplyPreset("ack", s);
   EXPECT_EQ(s.church_name, "St. Paul's");
   EXPECT_EQ(s.logo_data_uri, "data:image/png;base64,AAA");
   EXPECT_EQ(s.brand_color, "#123456");
@@ -59,8 +59,8 @@ TEST(ChurchSettings, PresetKeepsIdentityFields) {
 
 TEST(ChurchSettings, SaveTrimsAllButTheLogoAndRefusesABlankName) {
   test::TempDir dir;
-  TOrvelaDB db(dir.Dir() + "db.sqlite3");
-  TChurchSettings s = db.LoadSettings();
+  OrvelaDB db(dir.Dir() + "db.sqlite3");
+  ChurchSettings s = db.LoadSettings();
   std::string error;
 
   s.church_name = " \t ";
@@ -74,7 +74,7 @@ TEST(ChurchSettings, SaveTrimsAllButTheLogoAndRefusesABlankName) {
   s.brand_color = "not a colour";
   ASSERT_TRUE(db.SaveSettings(s, error)) << error;
   EXPECT_EQ(error, "");
-  TChurchSettings back = db.LoadSettings();
+  ChurchSettings back = db.LoadSettings();
   EXPECT_EQ(back.church_name, "PCEA Kasarani");
   EXPECT_EQ(back.logo_data_uri, "  data:x  ");
   EXPECT_EQ(back.fund1_label, "Zaka");

@@ -10,7 +10,7 @@ namespace {
 class DashboardFiguresTest : public ::testing::Test {
  protected:
   test::TempDir dir_;
-  TOrvelaDB db_{dir_.Dir() + "data/orvela_vinto.sqlite3"};
+  OrvelaDB db_{dir_.Dir() + "data/orvela_vinto.sqlite3"};
   test::LedgerSeed seed_{db_};
 };
 

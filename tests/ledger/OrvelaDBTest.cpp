@@ -9,7 +9,7 @@
 namespace orvela {
 namespace {
 
-int64_t Count(TOrvelaDB& db, const std::string& sql) {
+int64_t Count(OrvelaDB& db, const std::string& sql) {
   auto q = db.OpenQuery(sql);
   return q->Int("n");
 }
@@ -17,7 +17,7 @@ int64_t Count(TOrvelaDB& db, const std::string& sql) {
 TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
   test::TempDir dir;
   std::string path = dir.Dir() + "nested/data/orvela_vinto.sqlite3";
-  TOrvelaDB db(path);
+  OrvelaDB db(path);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 10);
   for (const char* index : {"idx_members_phone", "idx_receipts_member_total"}) {
@@ -31,7 +31,7 @@ TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
                             "sms_outbox", "service_attendance", "welfare_payouts"}) {
     EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM ") + table + ";"), 0) << table;
   }
-  TChurchSettings s = db.LoadSettings();
+  ChurchSettings s = db.LoadSettings();
   EXPECT_EQ(s.church_name, "Our Church / Parish");
   EXPECT_EQ(s.denomination, "general");
   EXPECT_EQ(s.group_singular, "Fellowship");
@@ -43,16 +43,16 @@ TEST(OrvelaDB, ReopeningMigratesMiddleDotInBothEncodingsAndKeepsData) {
   test::TempDir dir;
   std::string path = dir.Dir() + "data/db.sqlite3";
   {
-    TOrvelaDB db(path);
+    OrvelaDB db(path);
     std::string error;
-    TChurchSettings s = db.LoadSettings();
+    ChurchSettings s = db.LoadSettings();
     // "0700 111 222 · office@x.org ·· " with a plain middle dot and a doubly encoded one
     s.phone_email = "0700 111 222 \xC2\xB7 office@x.org \xC3\x82\xC2\xB7 box";
     s.church_name = "St. Mark";
     ASSERT_TRUE(db.SaveSettings(s, error)) << error;
   }
-  TOrvelaDB db(path);
-  TChurchSettings s = db.LoadSettings();
+  OrvelaDB db(path);
+  ChurchSettings s = db.LoadSettings();
   EXPECT_EQ(s.phone_email, "0700 111 222 | office@x.org | box");
   EXPECT_EQ(s.church_name, "St. Mark");
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
@@ -60,7 +60,7 @@ TEST(OrvelaDB, ReopeningMigratesMiddleDotInBothEncodingsAndKeepsData) {
 
 TEST(OrvelaDB, ForeignKeysAreEnforcedAndSecondSettingsRowRefused) {
   test::TempDir dir;
-  TOrvelaDB db(dir.Dir() + "db.sqlite3");
+  OrvelaDB db(dir.Dir() + "db.sqlite3");
   std::string error;
   bool ok = db.WriteOperation(
       [&] {
@@ -85,7 +85,7 @@ TEST(OrvelaDB, ForeignKeysAreEnforcedAndSecondSettingsRowRefused) {
 
 TEST(OrvelaDB, FailedOperationRollsBackEveryStatement) {
   test::TempDir dir;
-  TOrvelaDB db(dir.Dir() + "db.sqlite3");
+  OrvelaDB db(dir.Dir() + "db.sqlite3");
   std::string error;
   bool ok = db.WriteOperation(
       [&] {
@@ -102,7 +102,7 @@ TEST(OrvelaDB, WalFileIsEmptyAfterClose) {
   test::TempDir dir;
   std::string path = dir.Dir() + "db.sqlite3";
   {
-    TOrvelaDB db(path);
+    OrvelaDB db(path);
     std::string error;
     for (int i = 0; i < 20; ++i)
       ASSERT_TRUE(db.WriteOperation([&] { db.Execute("INSERT INTO districts (name) VALUES (:n);",
@@ -124,7 +124,7 @@ TEST(OrvelaDB, WalFileIsEmptyAfterClose) {
 TEST(OrvelaDB, ReadSeesWhatAnotherConnectionCommitted) {
   test::TempDir dir;
   std::string path = dir.Dir() + "db.sqlite3";
-  TOrvelaDB db(path);
+  OrvelaDB db(path);
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM districts;"), 0);
   {
     sql::Connection other(path);

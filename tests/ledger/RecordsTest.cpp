@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 #include "support/TempDir.h"
 
@@ -28,13 +28,13 @@ class RecordsTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  TOrvelaDB db_{dir_.Dir() + "data/orvela_vinto.sqlite3"};
+  OrvelaDB db_{dir_.Dir() + "data/orvela_vinto.sqlite3"};
   int64_t id_ = -1;
   std::string error_ = "stale";
 };
 
 TEST_F(RecordsTest, AttendanceFillsDefaultsTrimsAndNormalisesTheVisitorPhone) {
-  TAttendanceEntry e;
+  AttendanceEntry e;
   e.men = 12;
   e.women = 20;
   e.youth = 7;
@@ -58,7 +58,7 @@ TEST_F(RecordsTest, AttendanceFillsDefaultsTrimsAndNormalisesTheVisitorPhone) {
 }
 
 TEST_F(RecordsTest, AttendanceKeepsAGivenDateServiceNameAndStatusTrimmed) {
-  TAttendanceEntry e;
+  AttendanceEntry e;
   e.serviceDate = " 2026-04-05 ";
   e.serviceName = " Easter Service ";
   e.women = 3;
@@ -71,7 +71,7 @@ TEST_F(RecordsTest, AttendanceKeepsAGivenDateServiceNameAndStatusTrimmed) {
 }
 
 TEST_F(RecordsTest, AttendanceWithNoCountsIsRefusedEvenWithAVisitorName) {
-  TAttendanceEntry e;
+  AttendanceEntry e;
   e.firstVisitorName = "Jane Wanjiku";
   e.men = -4;
   EXPECT_FALSE(db_.AddAttendance(e, id_, error_));
@@ -96,7 +96,7 @@ TEST_F(RecordsTest, AttendanceFollowUpStatusAndVisitorCountRules) {
       {"named visitor with count 0 counts as 1", 10, 0, 0, "Peter Otieno", "Open", 10, 1, 2},
   };
   for (const Case& c : cases) {
-    TAttendanceEntry e;
+    AttendanceEntry e;
     e.men = c.men;
     e.women = c.women;
     e.visitors = c.visitors;
@@ -111,7 +111,7 @@ TEST_F(RecordsTest, AttendanceFollowUpStatusAndVisitorCountRules) {
 }
 
 TEST_F(RecordsTest, NewIdIsTheHighestIdOfTheTable) {
-  TAttendanceEntry e;
+  AttendanceEntry e;
   e.men = 1;
   int64_t first = 0;
   ASSERT_TRUE(db_.AddAttendance(e, first, error_));
@@ -121,7 +121,7 @@ TEST_F(RecordsTest, NewIdIsTheHighestIdOfTheTable) {
   EXPECT_EQ(q->Int("m"), id_);
   q.reset();
 
-  TWelfareEntry w;
+  WelfareEntry w;
   w.beneficiaryName = "Mary";
   w.amount = 100;
   ASSERT_TRUE(db_.AddWelfare(w, first, error_));
@@ -142,7 +142,7 @@ TEST_F(RecordsTest, WelfareRefusesABlankNameAndAmountsUpToNineThousandthsOfAShil
       {"Mary Achieng", -50, "Please enter a welfare support amount greater than KES 0."},
   };
   for (const Case& c : cases) {
-    TWelfareEntry w;
+    WelfareEntry w;
     w.beneficiaryName = c.name;
     w.amount = c.amount;
     EXPECT_FALSE(db_.AddWelfare(w, id_, error_)) << c.amount;
@@ -153,7 +153,7 @@ TEST_F(RecordsTest, WelfareRefusesABlankNameAndAmountsUpToNineThousandthsOfAShil
 }
 
 TEST_F(RecordsTest, WelfareOfOneCentIsStoredWithDefaultsAndTrimmedTexts) {
-  TWelfareEntry w;
+  WelfareEntry w;
   w.beneficiaryName = " Mary Achieng ";
   w.beneficiaryPhone = "+254 712 000 111";
   w.amount = 0.01;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Codec.h"
 #include "messaging/MessageText.h"
 
 namespace orvela::messaging {
@@ -37,10 +38,10 @@ TEST(MessageText, XmlEscapeEscapesAmpersandFirst) {
 }
 
 TEST(MessageText, Base64AndJsonEscape) {
-  EXPECT_EQ(Base64("AC123:secret"), "QUMxMjM6c2VjcmV0");
-  EXPECT_EQ(Base64("api:k"), "YXBpOms=");
-  EXPECT_EQ(Base64("ab"), "YWI=");
-  EXPECT_EQ(Base64(""), "");
+  EXPECT_EQ(Base64Encode("AC123:secret"), "QUMxMjM6c2VjcmV0");
+  EXPECT_EQ(Base64Encode("api:k"), "YXBpOms=");
+  EXPECT_EQ(Base64Encode("ab"), "YWI=");
+  EXPECT_EQ(Base64Encode(""), "");
   EXPECT_EQ(JsonEscape("say \"amen\"\nnow\\"), R"(say \"amen\"\nnow\\)");
 }
 

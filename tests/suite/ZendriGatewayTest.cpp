@@ -9,6 +9,8 @@
 #include "suite/SuiteRoute.h"
 #include "suite/ZendriManager.h"
 #include "support/TestServer.h"
+#include "base/Codec.h"
+#include "base/Text.h"
 
 namespace orvela {
 namespace {
@@ -227,10 +229,10 @@ TEST(ZendriManagerTest, LanAddressIsAPrivateAddressOrLoopback) {
 }
 
 TEST(ZendriManagerTest, TextUtilities) {
-  EXPECT_EQ(TZendriManager::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(TZendriManager::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(TZendriManager::DigitsOnly("35-209 90x1 2"), "35209901" "2");
-  EXPECT_EQ(TZendriManager::DigitsOnly("none"), "");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(DigitsOnly("35-209 90x1 2"), "35209901" "2");
+  EXPECT_EQ(DigitsOnly("none"), "");
 }
 
 TEST(ZendriManagerTest, QueryMembersAreRawFirstMatchesWithoutCase) {

@@ -20,7 +20,7 @@ struct SeedReceipt {
 
 class LedgerSeed {
  public:
-  explicit LedgerSeed(TOrvelaDB& db) : db_(db) {}
+  explicit LedgerSeed(OrvelaDB& db) : db_(db) {}
 
   int64_t Group(const std::string& name, const std::string& leader = "") {
     return Insert("INSERT INTO districts (name, leader_name) VALUES (:n, :l);", {{":n", name}, {":l", leader}});
@@ -104,7 +104,7 @@ class LedgerSeed {
     return id;
   }
 
-  TOrvelaDB& db_;
+  OrvelaDB& db_;
   int members_ = 0;
   int receipts_ = 0;
 };

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "TestPaths.h"
-#include "api/OrvelaApiThread.h"
+#include "api/ApiServer.h"
 #include "ledger/OrvelaDB.h"
 #include "support/TempDir.h"
 
@@ -57,9 +57,9 @@ class TestServer {
     std::filesystem::create_directories(dir_.Path() / "ui");
     WriteFile(dir_.Path() / "ui" / "index.html", "<!doctype html><title>OrvelaVinto</title>");
     WriteFile(dir_.Path() / "ui" / "fontawesome.ttf", std::string("\0\1\0\0font", 8));
-    store_ = std::make_unique<TOrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
+    store_ = std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
     port_ = FreePort();
-    thread_ = std::make_unique<TOrvelaApiThread>(*store_, dir_.Dir(), port_);
+    thread_ = std::make_unique<ApiServer>(*store_, dir_.Dir(), port_);
     setup(*this);
     thread_->Start();
     thread_->WaitUntilListening();
@@ -102,15 +102,15 @@ class TestServer {
     return reply;
   }
 
-  TOrvelaDB& Store() { return *store_; }
-  TOrvelaApiThread& Thread() { return *thread_; }
+  OrvelaDB& Store() { return *store_; }
+  ApiServer& Thread() { return *thread_; }
   const TempDir& Dir() const { return dir_; }
   uint16_t Port() const { return port_; }
 
  private:
   TempDir dir_;
-  std::unique_ptr<TOrvelaDB> store_;
-  std::unique_ptr<TOrvelaApiThread> thread_;
+  std::unique_ptr<OrvelaDB> store_;
+  std::unique_ptr<ApiServer> thread_;
   uint16_t port_ = 0;
 };
 

@@ -1,4 +1,4 @@
-// TOrvelaApiThread: owns the HTTP server (listening on every IPv4 interface), the request lock
+// ApiServer: owns the HTTP server (listening on every IPv4 interface), the request lock
 // that serialises all ledger work, and the suite's request gateway. Each connection is served on
 // a thread of its own, so the gateway can answer while a ledger route holds the lock, and a
 // route may call this same server back (team sync replays) without starving the pool.
@@ -10,7 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "api/ApiTypes.h"
+#include "api/RequestGateway.h"
+#include "base/Reply.h"
 #include "ledger/OrvelaDB.h"
 
 namespace httplib {
@@ -19,12 +20,12 @@ class Server;
 
 namespace orvela {
 
-class TOrvelaApiThread {
+class ApiServer {
  public:
-  TOrvelaApiThread(TOrvelaDB& store, std::string appDir, uint16_t port);
-  ~TOrvelaApiThread();
-  TOrvelaApiThread(const TOrvelaApiThread&) = delete;
-  TOrvelaApiThread& operator=(const TOrvelaApiThread&) = delete;
+  ApiServer(OrvelaDB& store, std::string appDir, uint16_t port);
+  ~ApiServer();
+  ApiServer(const ApiServer&) = delete;
+  ApiServer& operator=(const ApiServer&) = delete;
 
   // Starts the thread that runs the accept loop (Execute).
   void Start();
@@ -37,7 +38,7 @@ class TOrvelaApiThread {
 
   uint16_t Port() const { return port_; }
   const std::string& AppDir() const { return appDir_; }
-  TOrvelaDB& Store() { return store_; }
+  OrvelaDB& Store() { return store_; }
   std::mutex& ApiLock() { return apiLock_; }
 
   void SetGateway(std::unique_ptr<RequestGateway> gateway);
@@ -53,7 +54,7 @@ class TOrvelaApiThread {
   void Execute();
   void HandleLedger(const ApiRequest& request, ApiReply& reply);
 
-  TOrvelaDB& store_;
+  OrvelaDB& store_;
   std::string appDir_;
   uint16_t port_;
   std::mutex apiLock_;

@@ -1,4 +1,4 @@
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 
 #include <ctime>
 
@@ -58,6 +58,25 @@ std::string Utf8Prefix(std::string_view text, size_t characters) {
 
 std::string Utf8Suffix(std::string_view text, size_t skipCharacters) {
   return std::string(text.substr(Utf8Offset(text, skipCharacters)));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string DigitsOnly(std::string_view text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits;
+}
+
+std::string WithoutTrailingSlash(std::string_view text) {
+  std::string out = Trim(text);
+  if (!out.empty() && (out.back() == '/' || out.back() == '\\')) out.pop_back();
+  return out;
 }
 
 std::string NowLocal(const char* pattern) {

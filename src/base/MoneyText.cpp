@@ -1,4 +1,4 @@
-#include "documents/MoneyText.h"
+#include "base/MoneyText.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "api/OrvelaApiThread.h"
+#include "api/ApiServer.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "api/LedgerRoutes.h"
-#include "documents/TextUtil.h"
+#include "base/Text.h"
 #include "suite/ZendriManager.h"
 
 namespace orvela {
@@ -42,7 +42,6 @@ class ThreadPerConnection : public httplib::TaskQueue {
   int running_ = 0;
 };
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 ApiRequest ToApiRequest(const httplib::Request& req) {
   ApiRequest out;
@@ -75,7 +74,7 @@ std::string RequestErrorBody(const std::string& message) {
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-TOrvelaApiThread::TOrvelaApiThread(TOrvelaDB& store, std::string appDir, uint16_t port)
+ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
     : store_(store), appDir_(std::move(appDir)), port_(port) {
   if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
   server_ = std::make_unique<httplib::Server>();
@@ -101,17 +100,17 @@ TOrvelaApiThread::TOrvelaApiThread(TOrvelaDB& store, std::string appDir, uint16_
                                               appDir_, port_);
 }
 
-TOrvelaApiThread::~TOrvelaApiThread() {
+ApiServer::~ApiServer() {
   StopServer();
   WaitFor();
   gateway_.reset();
 }
 
-void TOrvelaApiThread::SetGateway(std::unique_ptr<RequestGateway> gateway) { gateway_ = std::move(gateway); }
+void ApiServer::SetGateway(std::unique_ptr<RequestGateway> gateway) { gateway_ = std::move(gateway); }
 
-void TOrvelaApiThread::Start() { thread_ = std::thread([this] { Execute(); }); }
+void ApiServer::Start() { thread_ = std::thread([this] { Execute(); }); }
 
-void TOrvelaApiThread::Execute() {
+void ApiServer::Execute() {
   if (!server_->bind_to_port("0.0.0.0", port_)) {
     listenState_ = -1;
     return;
@@ -121,7 +120,7 @@ void TOrvelaApiThread::Execute() {
   server_->listen_after_bind();
 }
 
-bool TOrvelaApiThread::WaitUntilListening(int timeoutMs) {
+bool ApiServer::WaitUntilListening(int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (listenState_ == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -131,22 +130,22 @@ bool TOrvelaApiThread::WaitUntilListening(int timeoutMs) {
   return server_->is_running();
 }
 
-void TOrvelaApiThread::StopServer() {
+void ApiServer::StopServer() {
   if (server_) server_->stop();
 }
 
-void TOrvelaApiThread::WaitFor() {
+void ApiServer::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TOrvelaApiThread::ReplyJson(ApiReply& reply, const std::string& body, int status) {
+void ApiServer::ReplyJson(ApiReply& reply, const std::string& body, int status) {
   reply.status = status;
   reply.contentType = "application/json; charset=utf-8";
   reply.headers = {{"Connection", "close"}, {"Cache-Control", "no-cache"}};
   reply.body = body;
 }
 
-void TOrvelaApiThread::ReplyStaticFile(ApiReply& reply, const std::string& path, const std::string& contentType) {
+void ApiServer::ReplyStaticFile(ApiReply& reply, const std::string& path, const std::string& contentType) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     reply.status = 404;
@@ -164,7 +163,7 @@ void TOrvelaApiThread::ReplyStaticFile(ApiReply& reply, const std::string& path,
   reply.body = bytes.str();
 }
 
-void TOrvelaApiThread::HandleRequest(const ApiRequest& request, ApiReply& reply) {
+void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
   // 1. The suite gateway: shell assets, "/api/zendri/" routes and every refusal of the permission gate.
   if (gateway_) {
     ApiReply gatewayReply;
@@ -193,7 +192,7 @@ void TOrvelaApiThread::HandleRequest(const ApiRequest& request, ApiReply& reply)
   }
 }
 
-void TOrvelaApiThread::HandleLedger(const ApiRequest& request, ApiReply& reply) {
+void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
   using nlohmann::json;
   using nlohmann::ordered_json;
   const api::LedgerRoute* route = api::FindLedgerRoute(request.path);

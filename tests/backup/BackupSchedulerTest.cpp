@@ -7,7 +7,7 @@
 
 #include "backup/BackupConfig.h"
 #include "backup/BackupRun.h"
-#include "backup/BackupSchedulerThread.h"
+#include "backup/BackupScheduler.h"
 #include "ledger/OrvelaDB.h"
 #include "suite/ZendriManager.h"
 #include "support/TempDir.h"
@@ -28,13 +28,13 @@ bool Eventually(Condition condition) {
   return true;
 }
 
-const TZendriBackupSchedulerThread::Timing kFast{1, 4, 3};  // wake every 1 ms, tick every 4 ms
+const BackupScheduler::Timing kFast{1, 4, 3};  // wake every 1 ms, tick every 4 ms
 
 TEST(BackupSchedulerThread, TicksAndRefreshesInTheirRatioAndSurvivesErrors) {
   std::atomic<int> ticks{0};
   std::atomic<int> refreshes{0};
   {
-    TZendriBackupSchedulerThread scheduler(
+    BackupScheduler scheduler(
         [&] {
           if (++ticks % 2 == 0) throw std::runtime_error("damaged settings file");
         },
@@ -53,8 +53,8 @@ TEST(BackupSchedulerThread, TicksAndRefreshesInTheirRatioAndSurvivesErrors) {
 TEST(BackupSchedulerThread, DestroyingWakesTheThreadInsteadOfWaitingOutTheSleep) {
   std::atomic<int> ticks{0};
   // A wake interval of an hour: destruction can only return because the stop request wakes it.
-  auto scheduler = std::make_unique<TZendriBackupSchedulerThread>([&] { ++ticks; }, nullptr,
-                                                                  TZendriBackupSchedulerThread::Timing{3600000, 20000, 3});
+  auto scheduler = std::make_unique<BackupScheduler>([&] { ++ticks; }, nullptr,
+                                                                  BackupScheduler::Timing{3600000, 20000, 3});
   scheduler.reset();
   EXPECT_EQ(ticks, 0);
 }
@@ -62,7 +62,7 @@ TEST(BackupSchedulerThread, DestroyingWakesTheThreadInsteadOfWaitingOutTheSleep)
 TEST(BackupSchedulerThread, RunsADueBackupThroughTheTick) {
   test::TempDir dir;
   TZendriManager manager("orvela-vinto", "OrvelaVinto", dir.Dir(), 18945);
-  { TOrvelaDB store(manager.LedgerDbPath()); }
+  { OrvelaDB store(manager.LedgerDbPath()); }
   {
     std::lock_guard<std::mutex> hold(manager.Lock());
     auto config = backup::LoadBackupConfig(manager);
@@ -72,7 +72,7 @@ TEST(BackupSchedulerThread, RunsADueBackupThroughTheTick) {
     ASSERT_TRUE(backup::SaveBackupConfig(manager, config));
   }
   {
-    TZendriBackupSchedulerThread scheduler([&] { backup::ScheduledBackupTick(manager); }, nullptr, kFast);
+    BackupScheduler scheduler([&] { backup::ScheduledBackupTick(manager); }, nullptr, kFast);
     ASSERT_TRUE(Eventually([&] {
       std::lock_guard<std::mutex> hold(manager.Lock());
       return backup::LoadBackupConfig(manager)["lastBackupStatus"] == "ok";

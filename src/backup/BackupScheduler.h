@@ -1,4 +1,4 @@
-// TZendriBackupSchedulerThread: the suite manager's long-lived worker. It wakes every 500 ms so a
+// BackupScheduler: the suite manager's long-lived worker. It wakes every 500 ms so a
 // stop request is noticed at once, runs the backup tick every 20 s and the background refresh
 // every third tick. Errors of either step are swallowed so the schedule keeps going. The manager
 // starts it in its constructor and stops and joins it in its destructor.
@@ -11,7 +11,7 @@
 
 namespace orvela {
 
-class TZendriBackupSchedulerThread {
+class BackupScheduler {
  public:
   struct Timing {
     unsigned wakeMs = 500;
@@ -20,12 +20,12 @@ class TZendriBackupSchedulerThread {
   };
 
   // Starts running at once. Either step may be empty.
-  TZendriBackupSchedulerThread(std::function<void()> backupTick, std::function<void()> refresh);
-  TZendriBackupSchedulerThread(std::function<void()> backupTick, std::function<void()> refresh, Timing timing);
+  BackupScheduler(std::function<void()> backupTick, std::function<void()> refresh);
+  BackupScheduler(std::function<void()> backupTick, std::function<void()> refresh, Timing timing);
   // Stops and waits (a step in progress finishes first).
-  ~TZendriBackupSchedulerThread();
-  TZendriBackupSchedulerThread(const TZendriBackupSchedulerThread&) = delete;
-  TZendriBackupSchedulerThread& operator=(const TZendriBackupSchedulerThread&) = delete;
+  ~BackupScheduler();
+  BackupScheduler(const BackupScheduler&) = delete;
+  BackupScheduler& operator=(const BackupScheduler&) = delete;
 
   // Asks the thread to stop and wakes it; returns at once.
   void Terminate();

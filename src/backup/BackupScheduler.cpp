@@ -1,25 +1,25 @@
-#include "backup/BackupSchedulerThread.h"
+#include "backup/BackupScheduler.h"
 
 #include <chrono>
 
 namespace orvela {
 
-TZendriBackupSchedulerThread::TZendriBackupSchedulerThread(std::function<void()> backupTick,
+BackupScheduler::BackupScheduler(std::function<void()> backupTick,
                                                            std::function<void()> refresh)
-    : TZendriBackupSchedulerThread(std::move(backupTick), std::move(refresh), Timing{}) {}
+    : BackupScheduler(std::move(backupTick), std::move(refresh), Timing{}) {}
 
-TZendriBackupSchedulerThread::TZendriBackupSchedulerThread(std::function<void()> backupTick,
+BackupScheduler::BackupScheduler(std::function<void()> backupTick,
                                                            std::function<void()> refresh, Timing timing)
     : backupTick_(std::move(backupTick)), refresh_(std::move(refresh)), timing_(timing) {
   thread_ = std::thread([this] { Execute(); });
 }
 
-TZendriBackupSchedulerThread::~TZendriBackupSchedulerThread() {
+BackupScheduler::~BackupScheduler() {
   Terminate();
   WaitFor();
 }
 
-void TZendriBackupSchedulerThread::Terminate() {
+void BackupScheduler::Terminate() {
   {
     std::lock_guard<std::mutex> hold(lock_);
     stop_ = true;
@@ -27,11 +27,11 @@ void TZendriBackupSchedulerThread::Terminate() {
   wake_.notify_all();
 }
 
-void TZendriBackupSchedulerThread::WaitFor() {
+void BackupScheduler::WaitFor() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-void TZendriBackupSchedulerThread::Execute() {
+void BackupScheduler::Execute() {
   unsigned elapsed = 0;
   int ticks = 0;
   for (;;) {

@@ -1,0 +1,67 @@
+// Byte and text codecs shared by every layer: hexadecimal, standard Base64 (RFC 4648 with "="
+// padding, no line breaks), SHA-256 and HMAC-SHA-256, random bytes, AES-256-GCM, and the escaping
+// of text placed into markup, URLs and JSON. Byte strings travel as std::string. This file and the
+// backup cipher are the only places that call OpenSSL.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct evp_md_ctx_st;  // OpenSSL's digest context, kept opaque here
+
+namespace orvela {
+
+std::string HexLower(std::string_view bytes);
+// Digits 0-9, a-f, A-F in pairs; nullopt on an odd length or any other character.
+std::optional<std::string> HexDecode(std::string_view text);
+
+std::string Base64Encode(std::string_view bytes);
+// Characters outside the Base64 alphabet (line breaks, blanks, padding) are skipped; an empty text
+// gives no bytes; nullopt when the alphabet characters cannot form whole bytes.
+std::optional<std::string> Base64Decode(std::string_view text);
+
+// The 32-byte SHA-256 digest, and the same as 64 lower-case hexadecimal digits.
+std::string Sha256(std::string_view bytes);
+std::string Sha256Hex(std::string_view bytes);
+// The 32-byte HMAC-SHA-256 of the message under the key.
+std::string HmacSha256(std::string_view key, std::string_view message);
+
+// Incremental SHA-256 for digests over several pieces without joining them first.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  Sha256Stream& Add(std::string_view bytes);
+  std::string Finish();  // the 32-byte digest
+
+ private:
+  struct Free {
+    void operator()(evp_md_ctx_st* context) const;
+  };
+  std::unique_ptr<evp_md_ctx_st, Free> context_;
+};
+
+// count bytes from the system's secure random source; nullopt when it cannot give them.
+std::optional<std::string> RandomBytes(size_t count);
+
+// AES-256-GCM with a 12-byte nonce and a 16-byte tag: Seal gives ciphertext followed by the tag;
+// Open gives the plain text, or nullopt when the key, nonce, associated data or tag do not match.
+std::optional<std::string> AesGcmSeal(std::string_view key, std::string_view nonce, std::string_view aad,
+                                      std::string_view plain);
+std::optional<std::string> AesGcmOpen(std::string_view key, std::string_view nonce, std::string_view aad,
+                                      std::string_view sealedWithTag);
+// Equal texts, compared in time that does not depend on where they differ (for MACs and proofs).
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
+// Overwrites the bytes of a secret before its memory is released.
+void WipeBytes(std::string& bytes);
+
+// & < > " as entities: every database or settings text placed into an HTML document.
+std::string EscapeHtml(std::string_view text);
+// & < > " ' as XML entities.
+std::string XmlEscape(std::string_view text);
+// Every byte except A-Z a-z 0-9 - . _ ~ as "%XX" with upper-case hex digits.
+std::string UrlEncode(std::string_view text);
+// The text escaped for use inside a JSON string (without the surrounding quotes).
+std::string JsonEscape(std::string_view text);
+
+}  // namespace orvela
