@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "messaging/FakeHttpService.h"
+#include "support/FakeServer.h"
 #include "messaging/SettingsFile.h"
 #include "support/TestServer.h"
 
@@ -18,6 +18,7 @@ const char* const kForm = "application/x-www-form-urlencoded";
 class MessagingSend : public ::testing::Test {
  protected:
   void SetUp() override {
+    provider_.Start();
     setenv("ORVELA_TEST_PROVIDER_BASE", provider_.Base().c_str(), 1);
     setenv("ZENDRI_MSPACE_URL", (provider_.Base() + "/smsapi/v2/sendtext").c_str(), 1);
     server_ = std::make_unique<test::TestServer>();
@@ -29,7 +30,7 @@ class MessagingSend : public ::testing::Test {
   }
   test::HttpResult Send(const nlohmann::json& body) { return server_->Post("/api/zendri/messaging/send", body); }
 
-  test::FakeHttpService provider_;
+  test::FakeServer provider_;
   std::unique_ptr<test::TestServer> server_;
 };
 
@@ -130,11 +131,11 @@ TEST_F(MessagingSend, EachProviderReceivesItsOwnRequest) {
   for (const ProviderCase& c : ProviderCases(provider_.Base())) {
     SCOPED_TRACE(c.name);
     test::WriteIntegrations(*server_, c.settings);
-    size_t before = provider_.Requests().size();
+    size_t before = provider_.Seen().size();
     auto res = Send(c.request);
     EXPECT_EQ(res.status, 200);
     EXPECT_EQ(res.body, c.reply);
-    auto seen = provider_.Requests();
+    auto seen = provider_.Seen();
     ASSERT_EQ(seen.size(), before + 1);
     const auto& got = seen.back();
     EXPECT_EQ(got.method, "POST");
@@ -217,14 +218,14 @@ TEST_F(MessagingSend, MissingSettingsAndChoicesAreRefusedBeforeAnyRequest) {
     EXPECT_EQ(res.status, 422) << row.request;
     EXPECT_EQ(res.body, row.expected) << row.request;
   }
-  EXPECT_TRUE(provider_.Requests().empty());
+  EXPECT_TRUE(provider_.Seen().empty());
 }
 
 TEST_F(MessagingSend, WhatsAppByDefaultOpensWhatsAppWithoutARequest) {
   auto res = Send({{"channel", "WhatsApp"}, {"recipient", "0712345678"}, {"message", "Hi"}});
   EXPECT_EQ(res.status, 200);
   EXPECT_EQ(res.body, R"({"ok":true,"directWa":true,"message":"Opening WhatsApp directly."})");
-  EXPECT_TRUE(provider_.Requests().empty());
+  EXPECT_TRUE(provider_.Seen().empty());
 }
 
 TEST_F(MessagingSend, ARequestForMspaceGoesToTheSmsGatewayAndIsLogged) {
@@ -236,7 +237,7 @@ TEST_F(MessagingSend, ARequestForMspaceGoesToTheSmsGatewayAndIsLogged) {
   auto res = Send({{"recipient", "0712345678"}, {"message", "Hi"}, {"provider", "MSpace"}});
   EXPECT_EQ(res.status, 200);
   EXPECT_EQ(res.Json()["channel"], "mspace");
-  auto seen = provider_.Requests();
+  auto seen = provider_.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].target, "/smsapi/v2/sendtext");
   auto log = test::DataFileJson(*server_, "zendri_sms_log.json");

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "messaging/FakeHttpService.h"
+#include "support/FakeServer.h"
 #include "messaging/FakeModem.h"
 #include "messaging/SettingsFile.h"
 #include "support/TestServer.h"
@@ -15,6 +15,7 @@ const char* const kSendPath = "/smsapi/v2/sendtext";
 class SmsGateway : public ::testing::Test {
  protected:
   void SetUp() override {
+    gateway_.Start();
     setenv("ZENDRI_MSPACE_URL", (gateway_.Base() + kSendPath + "/").c_str(), 1);
     server_ = std::make_unique<test::TestServer>();
     test::WriteIntegrations(*server_, stored_);
@@ -30,7 +31,7 @@ class SmsGateway : public ::testing::Test {
 
   nlohmann::ordered_json stored_ = {{"mspaceApiKey", "KEY-123"}, {"mspaceUsername", "stmarks"}, {"mspaceSenderId", "STMARKS"}};
   std::string storedText_;
-  test::FakeHttpService gateway_;
+  test::FakeServer gateway_;
   std::unique_ptr<test::TestServer> server_;
 };
 
@@ -38,7 +39,7 @@ TEST_F(SmsGateway, JsonStyleSendsOneRequestAndCounts111) {
   gateway_.Answer(200, R"({"message":[{"recipient":"254712345678","status":111},{"recipient":"254722000111","status":402}]})");
   auto res = Send({{"recipients", " 0712345678,0722000111 "}, {"message", "Tithe \"thanks\" & blessings"}});
 
-  auto seen = gateway_.Requests();
+  auto seen = gateway_.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "POST");
   EXPECT_EQ(seen[0].target, kSendPath);
@@ -78,7 +79,7 @@ TEST_F(SmsGateway, XmlStyleFromARequestOverrideEscapesEveryValue) {
                    {"mspaceMethod", "post_xml"},
                    {"mspaceUsername", "st\"marks"}});
   EXPECT_EQ(res.status, 200);
-  auto seen = gateway_.Requests();
+  auto seen = gateway_.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].HeaderExact("Content-Type"), "application/xml");
   EXPECT_EQ(seen[0].HeaderExact("Accept"), "application/xml");
@@ -93,7 +94,7 @@ TEST_F(SmsGateway, GetStyleEncodesEverythingButTheRecipientList) {
   gateway_.Answer(200, "Accepted for delivery", "text/plain");
   auto res = Send({{"recipients", "0712345678,0722000111"}, {"message", "Hello & welcome!"}, {"mspaceMethod", "Get"},
                    {"mspaceApiKey", "K Y/1"}});
-  auto seen = gateway_.Requests();
+  auto seen = gateway_.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "GET");
   EXPECT_EQ(seen[0].target, std::string(kSendPath) +
@@ -139,7 +140,7 @@ TEST_F(SmsGateway, RefusalsBeforeAnythingIsSent) {
     EXPECT_EQ(res.status, 422) << row.body;
     EXPECT_EQ(res.body, row.expected) << row.body;
   }
-  EXPECT_TRUE(gateway_.Requests().empty());
+  EXPECT_TRUE(gateway_.Seen().empty());
   EXPECT_FALSE(LogExists());
 }
 
@@ -170,7 +171,7 @@ TEST_F(SmsGateway, ChannelModemInAnyCaseUsesTheModem) {
   EXPECT_EQ(res.Json()["channel"], "modem");
   ASSERT_EQ(modem.Messages().size(), 1u);
   EXPECT_EQ(modem.Messages()[0].number, "+254712345678");
-  EXPECT_TRUE(gateway_.Requests().empty());
+  EXPECT_TRUE(gateway_.Seen().empty());
 }
 
 TEST_F(SmsGateway, StoredModemChannelGivesWayToARequestForTheGateway) {
@@ -184,7 +185,7 @@ TEST_F(SmsGateway, StoredModemChannelGivesWayToARequestForTheGateway) {
   auto viaGateway = Send({{"recipient", "0712345678"}, {"message", "Two"}, {"channel", "sms"}});
   EXPECT_EQ(viaGateway.Json()["channel"], "mspace");
   EXPECT_EQ(modem.Messages().size(), 1u);
-  EXPECT_EQ(gateway_.Requests().size(), 1u);
+  EXPECT_EQ(gateway_.Seen().size(), 1u);
 }
 
 }  // namespace

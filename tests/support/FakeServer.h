@@ -1,11 +1,14 @@
 // A small HTTP server on 127.0.0.1 started inside a test to play an outside service (the maker's
-// service, an SMS gateway, a payment provider). Register handlers on Http() before Start(); every
-// request it received is kept for the test to inspect.
+// service, the backup vault, an SMS gateway, a messaging or payment provider). It binds a free
+// port when constructed and throws at once if it cannot, so a test never talks to nothing.
+// Register route handlers on Http() before Start(); whatever no handler takes gets the reply set
+// with Answer() (200 "{}" by default). Every request is kept, as it arrived, for the test to inspect.
 #pragma once
 #include <httplib.h>
 
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +17,8 @@ namespace orvela::test {
 
 struct SeenRequest {
   std::string method;
-  std::string path;
+  std::string path;    // decoded path, without the query
+  std::string target;  // path and query exactly as sent, not decoded
   std::string body;
   httplib::Headers headers;
   bool HasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }
@@ -22,16 +26,24 @@ struct SeenRequest {
     auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
   }
+  // The value of a header whose name is spelled exactly so (case included); "" when none is.
+  std::string HeaderExact(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+      if (key == name) return value;
+    return {};
+  }
 };
 
 class FakeServer {
  public:
   FakeServer() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("the fake server could not bind a port on 127.0.0.1");
     // Recorded once the body is read and before the reply leaves, so the client never sees a
     // reply whose request is not in Seen() yet.
     server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       std::lock_guard<std::mutex> lock(mutex_);
-      seen_.push_back({req.method, req.path, req.body, req.headers});
+      seen_.push_back({req.method, req.path, req.target, req.body, req.headers});
     });
   }
   ~FakeServer() { Stop(); }
@@ -40,14 +52,35 @@ class FakeServer {
 
   httplib::Server& Http() { return server_; }
 
+  // Starts serving; the catch-all goes last so the test's own handlers match first.
   void Start() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    auto answer = [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      res.status = status_;
+      res.set_content(answer_, contentType_);
+    };
+    server_.Get(".*", answer);
+    server_.Post(".*", answer);
+    server_.Put(".*", answer);
+    server_.Delete(".*", answer);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_.is_running()) {
+      if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the fake server did not start");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
   void Stop() {
     server_.stop();
     if (thread_.joinable()) thread_.join();
+  }
+
+  // The reply to requests no registered handler takes.
+  void Answer(int status, const std::string& body, const std::string& contentType = "application/json") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_ = status;
+    answer_ = body;
+    contentType_ = contentType;
   }
 
   int Port() const { return port_; }
@@ -64,6 +97,9 @@ class FakeServer {
   int port_ = 0;
   std::mutex mutex_;
   std::vector<SeenRequest> seen_;
+  int status_ = 200;
+  std::string answer_ = "{}";
+  std::string contentType_ = "application/json";
 };
 
 }  // namespace orvela::test
