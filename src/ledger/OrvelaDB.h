@@ -3,7 +3,9 @@
 // the path it was opened with. It takes no lock: every call is made under the API's request lock.
 //
 // The ledger operations are members of this class; each group of them lives in its own source
-// file beside this one (settings, register, receipts, statement, records, figures).
+// file beside this one (settings, register, receipts, statement, records, figures). The reads
+// behind the dashboard lists and the reports are free functions returning plain values
+// (StateReads.h, ReportReads.h), so nothing above the ledger needs a Query.
 #pragma once
 #include <cstdint>
 #include <functional>

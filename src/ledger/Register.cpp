@@ -2,8 +2,8 @@
 // goal and members' pledges toward it.
 #include <cstdio>
 
-#include "base/MoneyText.h"
 #include "base/Log.h"
+#include "base/MoneyText.h"
 #include "base/Text.h"
 #include "ledger/OrvelaDB.h"
 

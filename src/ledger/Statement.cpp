@@ -38,7 +38,7 @@ std::string ReadStatementFile(const std::string& path) {
   return *text;
 }
 
-// The payment in the fund its account reference names, the other four funds empty.
+// The whole amount in the fund of one slot (0..4), the other four funds empty.
 FundAmounts InFund(int slot, double amount) {
   FundAmounts funds;
   funds[slot] = amount;
