@@ -25,16 +25,18 @@ void WriteStatement(const std::string& path, int lines) {
 
 void BM_ImportStatement(benchmark::State& state) {
   int lines = static_cast<int>(state.range(0));
-  int matched = 0, parked = 0, dupes = 0;
+  int matched = 0, parked = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto ledger = std::make_unique<BenchLedger>();
     ledger->AddMembers(kMembers);
     std::string path = ledger->Dir() + "statement.csv";
     WriteStatement(path, lines);
-    std::string error;
     state.ResumeTiming();
-    if (!ledger->Store().ImportStatement(path, matched, parked, dupes, error)) state.SkipWithError(error.c_str());
+    auto imported = ledger->Store().ImportStatement(path);
+    if (!imported) state.SkipWithError(imported.Message().c_str());
+    matched = imported.value.matched;
+    parked = imported.value.suspense;
     state.PauseTiming();
     ledger.reset();
     state.ResumeTiming();

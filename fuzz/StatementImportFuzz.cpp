@@ -14,10 +14,11 @@ orvela::fuzz::FuzzLedger& Ledger() {
   static bool seeded = false;
   if (!seeded) {
     seeded = true;
-    std::string code, error;
     int64_t group = ledger.Store().EnsureDefaultGroup();
-    for (const char* phone : {"0712345678", "0722000111"})
-      ledger.Store().AddMember(std::string("Member ") + phone, phone, group, "Member", code, error);
+    for (const char* phone : {"0712345678", "0722000111"}) {
+      auto added = ledger.Store().AddMember(std::string("Member ") + phone, phone, group, "Member");
+      orvela::fuzz::Require(static_cast<bool>(added), "the seed member is added", added.Message());
+    }
   }
   return ledger;
 }
@@ -32,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int64_t receipts = ledger.Count("receipts");
   int64_t suspense = ledger.Count("mpesa_suspense");
-  int matched = 0, parked = 0, dupes = 0;
-  std::string error;
-  bool ok = ledger.Store().ImportStatement(path, matched, parked, dupes, error);
-  orvela::fuzz::Require(ok || !error.empty(), "a failed import says why");
+  auto imported = ledger.Store().ImportStatement(path);
+  orvela::fuzz::Require(imported || !imported.Message().empty(), "a failed import says why");
+  int matched = imported.value.matched;
+  int parked = imported.value.suspense;
   orvela::fuzz::Require(ledger.Count("receipts") - receipts == matched, "one receipt per matched line",
                         std::to_string(matched));
   orvela::fuzz::Require(ledger.Count("mpesa_suspense") - suspense == parked, "one suspense row per parked line",

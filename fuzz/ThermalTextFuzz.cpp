@@ -3,16 +3,17 @@
 #include <cmath>
 
 #include "FuzzInput.h"
-#include "documents/ReceiptFormatter.h"
+#include "base/Codec.h"
+#include "documents/ThermalReceipt.h"
 #include "base/Text.h"
 
 namespace {
 
-using orvela::TReceiptFormatter;
+namespace thermal = orvela::receipt;
 
 void RequireFits(const std::vector<std::string>& lines, const char* builder) {
   for (const std::string& line : lines)
-    orvela::fuzz::Require(orvela::Utf8Length(line) <= TReceiptFormatter::kThermalWidth, builder, line);
+    orvela::fuzz::Require(orvela::Utf8Length(line) <= thermal::kThermalWidth, builder, line);
 }
 
 }  // namespace
@@ -24,15 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double amount = in.Double();
   std::string label = in.Text();
   std::string text = in.Rest();
-  std::string padded = TReceiptFormatter::PadText(text, width);
+  std::string padded = thermal::PadText(text, width);
   orvela::fuzz::Require(orvela::Utf8Length(padded) == static_cast<size_t>(width), "PadText gives the width asked",
                         padded);
-  RequireFits(TReceiptFormatter::WrapText(text, indent), "WrapText");
-  RequireFits(TReceiptFormatter::CentreText(text), "CentreText");
-  RequireFits(TReceiptFormatter::LabelValue(label, text), "LabelValue");
+  RequireFits(thermal::WrapText(text, indent), "WrapText");
+  RequireFits(thermal::CentreText(text), "CentreText");
+  RequireFits(thermal::LabelValue(label, text), "LabelValue");
   // An amount whose digits alone pass 42 columns cannot fit; below a million million million
   // shillings it always must.
-  std::vector<std::string> amountLines = TReceiptFormatter::AmountLine(label, amount);
+  std::vector<std::string> amountLines = thermal::AmountLine(label, amount);
   if (std::fabs(amount) < 1e18) RequireFits(amountLines, "AmountLine");
   orvela::EscapeHtml(text);
   return 0;

@@ -31,9 +31,9 @@ void AddBadge(nlohmann::ordered_json& badges, const std::string& id, const std::
 }
 
 nlohmann::ordered_json Badges(const DashboardFigures& f, const ChurchSettings& s) {
-  const std::string& project = s.project_term;
-  const std::string& fund1 = s.fund1_label;
-  std::string groups = AsciiLower(s.group_plural);
+  const std::string& project = s.projectTerm;
+  const std::string& fund1 = s.fund1Label;
+  std::string groups = AsciiLower(s.groupPlural);
   nlohmann::ordered_json badges = nlohmann::ordered_json::array();
   AddBadge(badges, "shield", "shield", "Duplicate Protection On",
            "Every M-Pesa code is checked so it cannot be recorded twice", true, "#0284c7");

@@ -36,32 +36,32 @@ const LedgerRoute* FindLedgerRoute(const std::string& path);
 // (handlers are declared here as their files land)
 
 // SettingsRoutes.cpp
-void PresetRoute(RouteContext& ctx);
-void SettingsRoute(RouteContext& ctx);
-void GroupRoute(RouteContext& ctx);
-void MemberRoute(RouteContext& ctx);
-void CampaignRoute(RouteContext& ctx);
-void PledgeRoute(RouteContext& ctx);
+void HandlePreset(RouteContext& ctx);
+void HandleSettings(RouteContext& ctx);
+void HandleGroup(RouteContext& ctx);
+void HandleMember(RouteContext& ctx);
+void HandleCampaign(RouteContext& ctx);
+void HandlePledge(RouteContext& ctx);
 
 // ReceiptRoutes.cpp
-void ReceiptRoute(RouteContext& ctx);
-void ReceiptViewRoute(RouteContext& ctx);
+void HandleReceipt(RouteContext& ctx);
+void HandleReceiptView(RouteContext& ctx);
 
 // StatementRoutes.cpp
-void CsvTemplateRoute(RouteContext& ctx);
-void ReconcileCsvRoute(RouteContext& ctx);
-void ResolveSuspenseRoute(RouteContext& ctx);
+void HandleCsvTemplate(RouteContext& ctx);
+void HandleReconcileCsv(RouteContext& ctx);
+void HandleResolveSuspense(RouteContext& ctx);
 
 // StateDocument.cpp
-void StateRoute(RouteContext& ctx);
+void HandleState(RouteContext& ctx);
 
 // RecordRoutes.cpp
-void DispatchSmsRoute(RouteContext& ctx);
-void AttendanceRoute(RouteContext& ctx);
-void WelfareRoute(RouteContext& ctx);
+void HandleDispatchSms(RouteContext& ctx);
+void HandleAttendance(RouteContext& ctx);
+void HandleWelfare(RouteContext& ctx);
 
 // ReportRoutes.cpp
-void ReportPreviewRoute(RouteContext& ctx);
-void ExportReportsRoute(RouteContext& ctx);
+void HandleReportPreview(RouteContext& ctx);
+void HandleExportReports(RouteContext& ctx);
 
 }  // namespace orvela::api

@@ -4,48 +4,55 @@
 #include "api/RequestMembers.h"
 #include "api/RouteReply.h"
 #include "base/MoneyText.h"
-#include "documents/ReceiptFormatter.h"
+#include "documents/OfficialReceipt.h"
+#include "documents/ThermalReceipt.h"
 
 namespace orvela::api {
 
-void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& receipt,
-                         const ChurchSettings& settings) {
-  response["officialHTML"] = TReceiptFormatter::OfficialReceiptHtml(receipt, settings);
-  response["thermal80mm"] = TReceiptFormatter::ThermalReceiptText(receipt, settings);
+void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& rec, const ChurchSettings& settings) {
+  response["officialHTML"] = receipt::OfficialReceiptHtml(rec, settings);
+  response["thermal80mm"] = receipt::ThermalReceiptText(rec, settings);
 }
 
-void ReceiptRoute(RouteContext& ctx) {
-  const Json& r = *ctx.request;
+namespace {
+
+// The gift as the request gives it, for the active campaign. Members are read in this order.
+Gift GiftOf(const Json& r, int64_t campaignId) {
+  Gift gift;
+  gift.campaignId = campaignId;
+  gift.memberId = ReadInt(r, "memberID", 0);
+  gift.visitorName = ReadText(r, "visitorName", "");
+  gift.paymentMode = ReadText(r, "paymentMode", "M-Pesa");
+  gift.txRef = ReadText(r, "txRef", "");
+  gift.funds.tithe = ReadAmount(r, "tithe", 0);
+  gift.funds.offering = ReadAmount(r, "offering", 0);
+  gift.funds.harambee = ReadAmount(r, "harambee", 0);
+  gift.funds.welfare = ReadAmount(r, "welfare", 0);
+  gift.funds.thanksgiving = ReadAmount(r, "thanksgiving", 0);
+  gift.notes = ReadText(r, "notes", "");
+  return gift;
+}
+
+}  // namespace
+
+void HandleReceipt(RouteContext& ctx) {
   ChurchSettings settings = ctx.store.LoadSettings();
-  int64_t campaignId = ctx.store.ActiveCampaign();
-  int32_t memberId = ReadInt(r, "memberID", 0);
-  std::string visitor = ReadText(r, "visitorName", "");
-  std::string mode = ReadText(r, "paymentMode", "M-Pesa");
-  std::string txRef = ReadText(r, "txRef", "");
-  double tithe = ReadAmount(r, "tithe", 0);
-  double offering = ReadAmount(r, "offering", 0);
-  double harambee = ReadAmount(r, "harambee", 0);
-  double welfare = ReadAmount(r, "welfare", 0);
-  double thanksgiving = ReadAmount(r, "thanksgiving", 0);
-  std::string notes = ReadText(r, "notes", "");
-  ReceiptRecord receipt;
-  std::string error;
-  if (!ctx.store.RecordReceipt(memberId, visitor, mode, txRef, tithe, offering, harambee, welfare, thanksgiving,
-                               campaignId, notes, receipt, error))
-    return Refuse(ctx, error);
+  auto recorded = ctx.store.RecordReceipt(GiftOf(*ctx.request, ctx.store.ActiveCampaign()));
+  if (!recorded) return Refuse(ctx, recorded.result);
+  const ReceiptRecord& rec = recorded.value;
   ctx.response["ok"] = true;
-  ctx.response["receiptNo"] = receipt.receipt_no;
-  ctx.response["totalFormatted"] = FormatKes(receipt.total_kes);
-  AddReceiptDocuments(ctx.response, receipt, settings);
+  ctx.response["receiptNo"] = rec.receiptNo;
+  ctx.response["totalFormatted"] = FormatKes(rec.totalKes);
+  AddReceiptDocuments(ctx.response, rec, settings);
 }
 
-void ReceiptViewRoute(RouteContext& ctx) {
+void HandleReceiptView(RouteContext& ctx) {
   ChurchSettings settings = ctx.store.LoadSettings();
   std::string receiptNo = ReadText(*ctx.request, "receiptNo", "");
-  ReceiptRecord receipt;
-  if (!ctx.store.LoadReceipt(receiptNo, receipt)) return Refuse(ctx, "Receipt not found.");
+  std::optional<ReceiptRecord> shown = ctx.store.LoadReceipt(receiptNo);
+  if (!shown) return Refuse(ctx, "Receipt not found.");
   ctx.response["ok"] = true;
-  AddReceiptDocuments(ctx.response, receipt, settings);
+  AddReceiptDocuments(ctx.response, *shown, settings);
 }
 
 }  // namespace orvela::api

@@ -6,13 +6,13 @@
 
 namespace orvela::api {
 
-void DispatchSmsRoute(RouteContext& ctx) {
+void HandleDispatchSms(RouteContext& ctx) {
   int64_t dispatched = ctx.store.DispatchQueuedSms();
   ctx.response["ok"] = true;
   ctx.response["dispatched"] = dispatched;
 }
 
-void AttendanceRoute(RouteContext& ctx) {
+void HandleAttendance(RouteContext& ctx) {
   const Json& r = *ctx.request;
   AttendanceEntry e;
   e.serviceDate = ReadText(r, {"serviceDate", "service_date"}, "");
@@ -27,14 +27,13 @@ void AttendanceRoute(RouteContext& ctx) {
   e.invitedBy = ReadText(r, {"invitedBy", "invited_by"}, "");
   e.followupStatus = ReadText(r, {"followupStatus", "followup_status"}, "Open");
   e.notes = ReadText(r, "notes", "");
-  int64_t id = 0;
-  std::string error;
-  if (!ctx.store.AddAttendance(e, id, error)) return Refuse(ctx, error);
+  auto added = ctx.store.AddAttendance(e);
+  if (!added) return Refuse(ctx, added.result);
   ctx.response["ok"] = true;
-  ctx.response["id"] = id;
+  ctx.response["id"] = added.value;
 }
 
-void WelfareRoute(RouteContext& ctx) {
+void HandleWelfare(RouteContext& ctx) {
   const Json& r = *ctx.request;
   WelfareEntry e;
   e.payoutDate = ReadText(r, {"payoutDate", "payout_date"}, "");
@@ -44,11 +43,10 @@ void WelfareRoute(RouteContext& ctx) {
   e.amount = ReadAmount(r, {"amountKES", "amount_kes", "amount"}, 0);
   e.approvedBy = ReadText(r, {"approvedBy", "approved_by"}, "");
   e.referenceNote = ReadText(r, {"referenceNote", "reference_note", "notes"}, "");
-  int64_t id = 0;
-  std::string error;
-  if (!ctx.store.AddWelfare(e, id, error)) return Refuse(ctx, error);
+  auto added = ctx.store.AddWelfare(e);
+  if (!added) return Refuse(ctx, added.result);
   ctx.response["ok"] = true;
-  ctx.response["id"] = id;
+  ctx.response["id"] = added.value;
 }
 
 }  // namespace orvela::api

@@ -1,33 +1,37 @@
-// Routes for report previews and exports. The report is built from the kind as the interface sent
-// it; only the export's file name is made safe.
+// Routes for report previews and exports: each reads the report's values from the ledger, renders
+// them, and for an export writes the files. The report is built from the kind as the interface
+// sent it; only the export's file name is made safe.
 #include <stdexcept>
 
 #include "api/LedgerRoutes.h"
 #include "api/RequestMembers.h"
-#include "documents/ReceiptFormatter.h"
+#include "documents/ReportDocuments.h"
+#include "documents/ReportExports.h"
+#include "ledger/ReportReads.h"
 
 namespace orvela::api {
 
-void ReportPreviewRoute(RouteContext& ctx) {
+void HandleReportPreview(RouteContext& ctx) {
   const Json& r = *ctx.request;
   std::string kind = ReadText(r, "kind", "summary");
   int32_t memberId = ReadInt(r, "memberID", 1);
   ctx.response["ok"] = true;
-  ctx.response["reportHTML"] = TReceiptFormatter::ReportHtml(ctx.store, kind, memberId);
+  ctx.response["reportHTML"] = receipt::ReportHtml(ReadReport(ctx.store, ReportKindFromText(kind), memberId));
 }
 
-void ExportReportsRoute(RouteContext& ctx) {
+void HandleExportReports(RouteContext& ctx) {
   const Json& r = *ctx.request;
   std::string kind = ReadText(r, "kind", "summary");
   int32_t memberId = ReadInt(r, "memberID", 1);
   // Only the file name is made safe (it can never leave exports/); the report is built from the
   // kind as received.
-  std::string htmlPath = ctx.appDir + TReceiptFormatter::ExportReportFileName(kind);
-  std::string csvPath = ctx.appDir + TReceiptFormatter::ExportRegisterFileName();
+  std::string htmlPath = ctx.appDir + receipt::ExportReportFileName(kind);
+  std::string csvPath = ctx.appDir + receipt::ExportRegisterFileName();
+  std::string reportHtml = receipt::ReportHtml(ReadReport(ctx.store, ReportKindFromText(kind), memberId));
   // A file that was not written must not be reported as exported.
-  if (!TReceiptFormatter::ExportReportHtml(ctx.store, kind, htmlPath, memberId))
-    throw std::runtime_error("Could not write " + htmlPath);
-  if (!TReceiptFormatter::ExportRegisterCsv(ctx.store, csvPath)) throw std::runtime_error("Could not write " + csvPath);
+  if (!receipt::ExportReportHtml(reportHtml, htmlPath)) throw std::runtime_error("Could not write " + htmlPath);
+  if (!receipt::ExportRegisterCsv(ReadRegisterExport(ctx.store), csvPath))
+    throw std::runtime_error("Could not write " + csvPath);
   ctx.response["ok"] = true;
   ctx.response["htmlPath"] = htmlPath;
   ctx.response["csvPath"] = csvPath;

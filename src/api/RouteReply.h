@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/LedgerRoutes.h"
+#include "base/Reply.h"
 #include "ledger/ChurchSettings.h"
 #include "ledger/ReceiptRecord.h"
 
@@ -13,9 +14,9 @@ inline void Refuse(RouteContext& ctx, const std::string& error) {
   ctx.response["ok"] = false;
   ctx.response["error"] = error;
 }
+inline void Refuse(RouteContext& ctx, const Result& refusal) { Refuse(ctx, refusal.message); }
 
 // "officialHTML" (the A4 receipt) and "thermal80mm" (the 80 mm text), from one record and settings.
-void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& receipt,
-                         const ChurchSettings& settings);
+void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& rec, const ChurchSettings& settings);
 
 }  // namespace orvela::api

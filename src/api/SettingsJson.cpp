@@ -12,16 +12,16 @@ struct SettingsKey {
 };
 
 constexpr SettingsKey kSettingsKeys[] = {
-    {"churchName", &ChurchSettings::church_name},     {"denomination", &ChurchSettings::denomination},
-    {"motto", &ChurchSettings::motto},                {"addressLine", &ChurchSettings::address_line},
-    {"phoneEmail", &ChurchSettings::phone_email},     {"givingNote", &ChurchSettings::giving_note},
-    {"logoDataURI", &ChurchSettings::logo_data_uri},  {"brandColor", &ChurchSettings::brand_color},
-    {"groupSingular", &ChurchSettings::group_singular}, {"groupPlural", &ChurchSettings::group_plural},
-    {"projectTerm", &ChurchSettings::project_term},   {"fund1Label", &ChurchSettings::fund1_label},
-    {"fund2Label", &ChurchSettings::fund2_label},     {"fund3Label", &ChurchSettings::fund3_label},
-    {"fund4Label", &ChurchSettings::fund4_label},     {"fund5Label", &ChurchSettings::fund5_label},
-    {"sign1Title", &ChurchSettings::sign1_title},     {"sign2Title", &ChurchSettings::sign2_title},
-    {"sign3Title", &ChurchSettings::sign3_title},
+    {"churchName", &ChurchSettings::churchName},     {"denomination", &ChurchSettings::denomination},
+    {"motto", &ChurchSettings::motto},                {"addressLine", &ChurchSettings::addressLine},
+    {"phoneEmail", &ChurchSettings::phoneEmail},     {"givingNote", &ChurchSettings::givingNote},
+    {"logoDataURI", &ChurchSettings::logoDataUri},  {"brandColor", &ChurchSettings::brandColor},
+    {"groupSingular", &ChurchSettings::groupSingular}, {"groupPlural", &ChurchSettings::groupPlural},
+    {"projectTerm", &ChurchSettings::projectTerm},   {"fund1Label", &ChurchSettings::fund1Label},
+    {"fund2Label", &ChurchSettings::fund2Label},     {"fund3Label", &ChurchSettings::fund3Label},
+    {"fund4Label", &ChurchSettings::fund4Label},     {"fund5Label", &ChurchSettings::fund5Label},
+    {"sign1Title", &ChurchSettings::sign1Title},     {"sign2Title", &ChurchSettings::sign2Title},
+    {"sign3Title", &ChurchSettings::sign3Title},
 };
 
 }  // namespace

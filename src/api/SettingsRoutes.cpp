@@ -7,62 +7,57 @@
 
 namespace orvela::api {
 
-void PresetRoute(RouteContext& ctx) {
+void HandlePreset(RouteContext& ctx) {
   ChurchSettings settings = ctx.store.LoadSettings();
   OrvelaDB::ApplyPreset(ReadText(*ctx.request, "denomination", "general"), settings);
   ctx.response["ok"] = true;
   ctx.response["settings"] = SettingsToJson(settings);
 }
 
-void SettingsRoute(RouteContext& ctx) {
+void HandleSettings(RouteContext& ctx) {
   ChurchSettings settings = ctx.store.LoadSettings();
   ApplySettingsMembers(*ctx.request, settings);
-  std::string error;
-  if (!ctx.store.SaveSettings(settings, error)) return Refuse(ctx, error);
+  if (Result saved = ctx.store.SaveSettings(settings); !saved) return Refuse(ctx, saved);
   ctx.response["ok"] = true;
 }
 
-void GroupRoute(RouteContext& ctx) {
+void HandleGroup(RouteContext& ctx) {
   std::string leader = ReadText(*ctx.request, "leader", "");
   std::string name = ReadText(*ctx.request, "name", "");
-  std::string error;
-  if (!ctx.store.AddGroup(name, leader, error)) return Refuse(ctx, error);
+  if (Result added = ctx.store.AddGroup(name, leader); !added) return Refuse(ctx, added);
   ctx.response["ok"] = true;
 }
 
-void MemberRoute(RouteContext& ctx) {
+void HandleMember(RouteContext& ctx) {
   const Json& r = *ctx.request;
   std::string role = ReadText(r, "role", "Member");
   int32_t groupId = ReadInt(r, "districtID", 1);
   std::string phone = ReadText(r, "phone", "");
   std::string name = ReadText(r, "name", "");
-  std::string code;
-  std::string error;
-  if (!ctx.store.AddMember(name, phone, groupId, role, code, error)) return Refuse(ctx, error);
+  auto added = ctx.store.AddMember(name, phone, groupId, role);
+  if (!added) return Refuse(ctx, added.result);
   ctx.response["ok"] = true;
-  ctx.response["code"] = code;
+  ctx.response["code"] = added.value;
 }
 
-void CampaignRoute(RouteContext& ctx) {
+void HandleCampaign(RouteContext& ctx) {
   const Json& r = *ctx.request;
   bool startNew = ReadFlag(r, "startNew", false);
   double target = ReadAmount(r, "targetKES", 0);
   std::string title = ReadText(r, "title", "");
-  int64_t campaignId = 0;
-  std::string error;
-  if (!ctx.store.SetCampaign(title, target, startNew, campaignId, error)) return Refuse(ctx, error);
+  auto set = ctx.store.SetCampaign(title, target, startNew);
+  if (!set) return Refuse(ctx, set.result);
   ctx.response["ok"] = true;
-  ctx.response["campaignID"] = campaignId;
+  ctx.response["campaignID"] = set.value;
 }
 
-void PledgeRoute(RouteContext& ctx) {
+void HandlePledge(RouteContext& ctx) {
   const Json& r = *ctx.request;
   int64_t campaignId = ctx.store.ActiveCampaign();
   std::string dueDate = ReadText(r, "dueDate", "2026-12-31");
   double amount = ReadAmount(r, "amount", 0);
   int32_t memberId = ReadInt(r, "memberID", 0);
-  std::string error;
-  if (!ctx.store.AddPledge(campaignId, memberId, amount, dueDate, error)) return Refuse(ctx, error);
+  if (Result added = ctx.store.AddPledge(campaignId, memberId, amount, dueDate); !added) return Refuse(ctx, added);
   ctx.response["ok"] = true;
 }
 

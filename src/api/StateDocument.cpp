@@ -1,9 +1,15 @@
 #include "api/StateDocument.h"
 
+#include <algorithm>
+
 #include "api/Gamification.h"
 #include "api/SettingsJson.h"
 #include "api/StateLists.h"
-#include "documents/ReceiptFormatter.h"
+#include "documents/OfficialReceipt.h"
+#include "documents/ReportDocuments.h"
+#include "documents/ThermalReceipt.h"
+#include "ledger/ReportReads.h"
+#include "ledger/StateReads.h"
 
 namespace orvela::api {
 
@@ -36,13 +42,14 @@ ordered_json Kpis(const DashboardFigures& f, int64_t campaignId, const std::stri
   return k;
 }
 
-// Both documents of the newest receipt, or two empty texts when it is gone.
-void AddLatestReceipt(OrvelaDB& store, const std::string& receiptNo, const ChurchSettings& settings,
+// Both documents of the newest receipt with a number, or two empty texts when there is none.
+void AddLatestReceipt(OrvelaDB& store, const std::vector<ReceiptRecord>& recent, const ChurchSettings& settings,
                       ordered_json& doc) {
-  ReceiptRecord rec;
-  bool found = !receiptNo.empty() && store.LoadReceipt(receiptNo, rec);
-  doc["latestReceiptHTML"] = found ? TReceiptFormatter::OfficialReceiptHtml(rec, settings) : std::string();
-  doc["latestThermal"] = found ? TReceiptFormatter::ThermalReceiptText(rec, settings) : std::string();
+  auto newest = std::find_if(recent.begin(), recent.end(), [](const ReceiptRecord& r) { return !r.receiptNo.empty(); });
+  std::optional<ReceiptRecord> rec;
+  if (newest != recent.end()) rec = store.LoadReceipt(newest->receiptNo);
+  doc["latestReceiptHTML"] = rec ? receipt::OfficialReceiptHtml(*rec, settings) : std::string();
+  doc["latestThermal"] = rec ? receipt::ThermalReceiptText(*rec, settings) : std::string();
 }
 
 }  // namespace
@@ -60,17 +67,17 @@ ordered_json BuildStateDocument(OrvelaDB& store) {
   doc["openVisitorsCount"] = figures.openFollowups;
   doc["totalWelfarePaidKES"] = figures.welfarePaid;
   doc["gamification"] = Gamification(figures, settings);
-  doc["districts"] = DistrictList(store);
-  std::string newestReceiptNo;
-  doc["receipts"] = ReceiptList(store, newestReceiptNo);
-  AddLatestReceipt(store, newestReceiptNo, settings, doc);
-  doc["members"] = MemberList(store);
-  doc["pledges"] = PledgeList(store);
-  doc["suspense"] = SuspenseList(store);
-  doc["sms"] = SmsList(store);
-  doc["attendance"] = AttendanceList(store);
-  doc["welfarePayouts"] = WelfareList(store);
-  doc["defaultReportHTML"] = TReceiptFormatter::ReportHtml(store, "summary", 0);
+  doc["districts"] = DistrictList(ReadGroupList(store));
+  std::vector<ReceiptRecord> recent = ReadRecentReceipts(store);
+  doc["receipts"] = ReceiptList(recent);
+  AddLatestReceipt(store, recent, settings, doc);
+  doc["members"] = MemberList(ReadMemberList(store));
+  doc["pledges"] = PledgeList(ReadPledgeList(store));
+  doc["suspense"] = SuspenseList(ReadSuspenseList(store));
+  doc["sms"] = SmsList(ReadSmsList(store));
+  doc["attendance"] = AttendanceList(ReadAttendanceList(store));
+  doc["welfarePayouts"] = WelfareList(ReadWelfareList(store));
+  doc["defaultReportHTML"] = receipt::ReportHtml(ReadReport(store, ReportKind::Summary, 0));
   return doc;
 }
 
@@ -78,6 +85,6 @@ std::string BuildStateJson(OrvelaDB& store) {
   return BuildStateDocument(store).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void StateRoute(RouteContext& ctx) { ctx.response = BuildStateDocument(ctx.store); }
+void HandleState(RouteContext& ctx) { ctx.response = BuildStateDocument(ctx.store); }
 
 }  // namespace orvela::api

@@ -9,155 +9,125 @@ using nlohmann::ordered_json;
 // Date, blank, hours and minutes of a stored "yyyy-mm-dd hh:nn:ss".
 std::string Minutes(const std::string& stamp) { return stamp.substr(0, 16); }
 
-// Runs the query and turns each row into one object with fill.
-template <class Fill>
-ordered_json Rows(OrvelaDB& store, const char* sql, Fill&& fill) {
+// One object per row, each filled by fill.
+template <class Row, class Fill>
+ordered_json Objects(const std::vector<Row>& rows, Fill&& fill) {
   ordered_json list = ordered_json::array();
-  for (auto q = store.OpenQuery(sql); !q->Eof(); q->Next()) {
-    ordered_json row;
-    fill(*q, row);
-    list.push_back(std::move(row));
+  for (const Row& row : rows) {
+    ordered_json object;
+    fill(row, object);
+    list.push_back(std::move(object));
   }
   return list;
 }
 
 }  // namespace
 
-ordered_json DistrictList(OrvelaDB& store) {
-  return Rows(store,
-              "SELECT d.id, d.name, d.leader_name,  COUNT(DISTINCT m.id) AS mem_cnt,  "
-              "COALESCE(SUM(r.total_kes), 0) AS tot_kes FROM districts d "
-              "LEFT JOIN members m ON m.district_id = d.id LEFT JOIN receipts r ON r.member_id = m.id "
-              "GROUP BY d.id, d.name, d.leader_name ORDER BY tot_kes DESC, d.id ASC;",
-              [](const Query& q, ordered_json& row) {
-                row["id"] = q.Int("id");
-                row["name"] = q.Text("name");
-                row["leader"] = q.Text("leader_name");
-                row["memberCount"] = q.Int("mem_cnt");
-                row["totalKES"] = q.Double("tot_kes");
-              });
-}
-
-ordered_json ReceiptList(OrvelaDB& store, std::string& newestReceiptNo) {
-  newestReceiptNo.clear();
-  return Rows(store, "SELECT * FROM receipts ORDER BY id DESC LIMIT 40;", [&](const Query& q, ordered_json& row) {
-    std::string no = q.Text("receipt_no");
-    if (newestReceiptNo.empty()) newestReceiptNo = no;
-    row["receiptNo"] = no;
-    row["createdAt"] = Minutes(q.Text("created_at"));
-    row["giverName"] = q.Text("giver_name");
-    row["paymentMode"] = q.Text("payment_mode");
-    row["txRef"] = q.Text("tx_ref");
-    row["titheKES"] = q.Double("tithe_kes");
-    row["offeringKES"] = q.Double("offering_kes");
-    row["harambeeKES"] = q.Double("harambee_kes");
-    row["welfareKES"] = q.Double("welfare_kes");
-    row["thanksgivingKES"] = q.Double("thanksgiving_kes");
-    row["totalKES"] = q.Double("total_kes");
+ordered_json DistrictList(const std::vector<GroupRow>& groups) {
+  return Objects(groups, [](const GroupRow& g, ordered_json& row) {
+    row["id"] = g.id;
+    row["name"] = g.name;
+    row["leader"] = g.leader;
+    row["memberCount"] = g.memberCount;
+    row["totalKES"] = g.totalKes;
   });
 }
 
-ordered_json MemberList(OrvelaDB& store) {
-  return Rows(store,
-              "SELECT m.id, m.member_code, m.full_name, m.phone_norm, m.role,  d.name AS dist_name, "
-              "COALESCE(SUM(r.total_kes), 0) AS life_kes FROM members m JOIN districts d ON d.id = m.district_id "
-              "LEFT JOIN receipts r ON r.member_id = m.id "
-              "GROUP BY m.id, m.member_code, m.full_name, m.phone_norm, m.role, d.name "
-              "ORDER BY life_kes DESC, m.id ASC;",
-              [](const Query& q, ordered_json& row) {
-                row["id"] = q.Int("id");
-                row["code"] = q.Text("member_code");
-                row["name"] = q.Text("full_name");
-                row["phone"] = q.Text("phone_norm");
-                row["district"] = q.Text("dist_name");
-                row["role"] = q.Text("role");
-                row["lifetimeKES"] = q.Double("life_kes");
-              });
-}
-
-ordered_json PledgeList(OrvelaDB& store) {
-  return Rows(store,
-              "SELECT m.member_code, m.full_name, d.name AS dist_name, p.pledged_kes, p.paid_kes, p.due_date "
-              "FROM pledges p JOIN campaigns c ON c.id = p.campaign_id AND c.active = 1 "
-              "JOIN members m ON m.id = p.member_id JOIN districts d ON d.id = m.district_id "
-              "ORDER BY p.paid_kes DESC;",
-              [](const Query& q, ordered_json& row) {
-                double pledged = q.Double("pledged_kes");
-                double paid = q.Double("paid_kes");
-                row["code"] = q.Text("member_code");
-                row["name"] = q.Text("full_name");
-                row["district"] = q.Text("dist_name");
-                row["pledgedKES"] = pledged;
-                row["paidKES"] = paid;
-                // Overpayment shows as a negative balance and a percentage above 100.
-                row["balanceKES"] = pledged - paid;
-                row["pct"] = pledged > 0 ? paid / pledged * 100 : 0.0;
-                row["dueDate"] = q.Text("due_date");
-              });
-}
-
-ordered_json SuspenseList(OrvelaDB& store) {
-  // Descending status puts 'OPEN' rows before 'MATCHED' ones.
-  return Rows(store, "SELECT * FROM mpesa_suspense ORDER BY status DESC, id DESC;",
-              [](const Query& q, ordered_json& row) {
-                row["id"] = q.Int("id");
-                row["txRef"] = q.Text("tx_ref");
-                row["phone"] = q.Text("sender_phone");
-                row["sender"] = q.Text("sender_label");
-                row["hint"] = q.Text("account_hint");
-                row["amountKES"] = q.Double("amount_kes");
-                row["txTime"] = q.Text("tx_time");
-                row["status"] = q.Text("status");
-                row["matchedReceipt"] = q.Text("matched_receipt_no");
-              });
-}
-
-ordered_json SmsList(OrvelaDB& store) {
-  return Rows(store, "SELECT * FROM sms_outbox ORDER BY id DESC LIMIT 40;", [](const Query& q, ordered_json& row) {
-    row["phone"] = q.Text("recipient_phone");
-    row["status"] = q.Text("status");
-    row["createdAt"] = Minutes(q.Text("created_at"));
-    row["message"] = q.Text("message_body");
+ordered_json ReceiptList(const std::vector<ReceiptRecord>& receipts) {
+  return Objects(receipts, [](const ReceiptRecord& r, ordered_json& row) {
+    row["receiptNo"] = r.receiptNo;
+    row["createdAt"] = Minutes(r.createdAt);
+    row["giverName"] = r.giverName;
+    row["paymentMode"] = r.paymentMode;
+    row["txRef"] = r.txRef;
+    row["titheKES"] = r.funds.tithe;
+    row["offeringKES"] = r.funds.offering;
+    row["harambeeKES"] = r.funds.harambee;
+    row["welfareKES"] = r.funds.welfare;
+    row["thanksgivingKES"] = r.funds.thanksgiving;
+    row["totalKES"] = r.totalKes;
   });
 }
 
-ordered_json AttendanceList(OrvelaDB& store) {
-  return Rows(store, "SELECT * FROM service_attendance ORDER BY service_date DESC, id DESC LIMIT 60;",
-              [](const Query& q, ordered_json& row) {
-                int64_t men = q.Int("men_count");
-                int64_t women = q.Int("women_count");
-                int64_t youth = q.Int("youth_count");
-                int64_t children = q.Int("children_count");
-                int64_t visitors = q.Int("visitors_count");
-                row["id"] = q.Int("id");
-                row["serviceDate"] = q.Text("service_date");
-                row["serviceName"] = q.Text("service_name");
-                row["menCount"] = men;
-                row["womenCount"] = women;
-                row["youthCount"] = youth;
-                row["childrenCount"] = children;
-                row["visitorsCount"] = visitors;
-                row["totalCount"] = men + women + youth + children + visitors;
-                row["firstVisitorName"] = q.Text("first_visitor_name");
-                row["firstVisitorPhone"] = q.Text("first_visitor_phone");
-                row["invitedBy"] = q.Text("invited_by");
-                row["followupStatus"] = q.Text("followup_status");
-                row["notes"] = q.Text("notes");
-              });
+ordered_json MemberList(const std::vector<MemberRow>& members) {
+  return Objects(members, [](const MemberRow& m, ordered_json& row) {
+    row["id"] = m.id;
+    row["code"] = m.code;
+    row["name"] = m.fullName;
+    row["phone"] = m.phone;
+    row["district"] = m.groupName;
+    row["role"] = m.role;
+    row["lifetimeKES"] = m.lifetimeKes;
+  });
 }
 
-ordered_json WelfareList(OrvelaDB& store) {
-  return Rows(store, "SELECT * FROM welfare_payouts ORDER BY payout_date DESC, id DESC LIMIT 60;",
-              [](const Query& q, ordered_json& row) {
-                row["id"] = q.Int("id");
-                row["payoutDate"] = q.Text("payout_date");
-                row["beneficiaryName"] = q.Text("beneficiary_name");
-                row["beneficiaryPhone"] = q.Text("beneficiary_phone");
-                row["category"] = q.Text("category");
-                row["amountKES"] = q.Double("amount_kes");
-                row["approvedBy"] = q.Text("approved_by");
-                row["referenceNote"] = q.Text("reference_note");
-              });
+ordered_json PledgeList(const std::vector<PledgeRow>& pledges) {
+  return Objects(pledges, [](const PledgeRow& p, ordered_json& row) {
+    row["code"] = p.memberCode;
+    row["name"] = p.fullName;
+    row["district"] = p.groupName;
+    row["pledgedKES"] = p.pledgedKes;
+    row["paidKES"] = p.paidKes;
+    // Overpayment shows as a negative balance and a percentage above 100.
+    row["balanceKES"] = p.pledgedKes - p.paidKes;
+    row["pct"] = p.pledgedKes > 0 ? p.paidKes / p.pledgedKes * 100 : 0.0;
+    row["dueDate"] = p.dueDate;
+  });
+}
+
+ordered_json SuspenseList(const std::vector<SuspenseRow>& suspense) {
+  return Objects(suspense, [](const SuspenseRow& s, ordered_json& row) {
+    row["id"] = s.id;
+    row["txRef"] = s.txRef;
+    row["phone"] = s.senderPhone;
+    row["sender"] = s.senderLabel;
+    row["hint"] = s.accountHint;
+    row["amountKES"] = s.amountKes;
+    row["txTime"] = s.txTime;
+    row["status"] = s.status;
+    row["matchedReceipt"] = s.matchedReceiptNo;
+  });
+}
+
+ordered_json SmsList(const std::vector<SmsRow>& messages) {
+  return Objects(messages, [](const SmsRow& m, ordered_json& row) {
+    row["phone"] = m.phone;
+    row["status"] = m.status;
+    row["createdAt"] = Minutes(m.createdAt);
+    row["message"] = m.message;
+  });
+}
+
+ordered_json AttendanceList(const std::vector<AttendanceRow>& services) {
+  return Objects(services, [](const AttendanceRow& a, ordered_json& row) {
+    row["id"] = a.id;
+    row["serviceDate"] = a.serviceDate;
+    row["serviceName"] = a.serviceName;
+    row["menCount"] = a.men;
+    row["womenCount"] = a.women;
+    row["youthCount"] = a.youth;
+    row["childrenCount"] = a.children;
+    row["visitorsCount"] = a.visitors;
+    row["totalCount"] = a.Total();
+    row["firstVisitorName"] = a.firstVisitorName;
+    row["firstVisitorPhone"] = a.firstVisitorPhone;
+    row["invitedBy"] = a.invitedBy;
+    row["followupStatus"] = a.followupStatus;
+    row["notes"] = a.notes;
+  });
+}
+
+ordered_json WelfareList(const std::vector<WelfareRow>& payouts) {
+  return Objects(payouts, [](const WelfareRow& w, ordered_json& row) {
+    row["id"] = w.id;
+    row["payoutDate"] = w.payout.payoutDate;
+    row["beneficiaryName"] = w.payout.beneficiaryName;
+    row["beneficiaryPhone"] = w.payout.beneficiaryPhone;
+    row["category"] = w.payout.category;
+    row["amountKES"] = w.payout.amount;
+    row["approvedBy"] = w.payout.approvedBy;
+    row["referenceNote"] = w.payout.referenceNote;
+  });
 }
 
 }  // namespace orvela::api

@@ -1,22 +1,23 @@
-// The lists of the dashboard state document, each read by one query in the order the interface
-// shows it. Lists that grow with the ledger's age are capped (newest 40 receipts and messages,
-// newest 60 services and payouts); groups, members, active pledges and the suspense list are whole.
+// The lists of the dashboard state document as JSON, shaped from the rows the ledger's state reads
+// give (ledger/StateReads.h), one object per row in the rows' order, members in the order the
+// interface reads them.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-#include "ledger/OrvelaDB.h"
+#include "ledger/LedgerRows.h"
+#include "ledger/ReceiptRecord.h"
 
 namespace orvela::api {
 
-nlohmann::ordered_json DistrictList(OrvelaDB& store);
-// newestReceiptNo receives the first row's number (empty when there are no receipts).
-nlohmann::ordered_json ReceiptList(OrvelaDB& store, std::string& newestReceiptNo);
-nlohmann::ordered_json MemberList(OrvelaDB& store);
-nlohmann::ordered_json PledgeList(OrvelaDB& store);
-nlohmann::ordered_json SuspenseList(OrvelaDB& store);
-nlohmann::ordered_json SmsList(OrvelaDB& store);
-nlohmann::ordered_json AttendanceList(OrvelaDB& store);
-nlohmann::ordered_json WelfareList(OrvelaDB& store);
+nlohmann::ordered_json DistrictList(const std::vector<GroupRow>& groups);
+nlohmann::ordered_json ReceiptList(const std::vector<ReceiptRecord>& receipts);
+nlohmann::ordered_json MemberList(const std::vector<MemberRow>& members);
+nlohmann::ordered_json PledgeList(const std::vector<PledgeRow>& pledges);
+nlohmann::ordered_json SuspenseList(const std::vector<SuspenseRow>& suspense);
+nlohmann::ordered_json SmsList(const std::vector<SmsRow>& messages);
+nlohmann::ordered_json AttendanceList(const std::vector<AttendanceRow>& services);
+nlohmann::ordered_json WelfareList(const std::vector<WelfareRow>& payouts);
 
 }  // namespace orvela::api

@@ -25,40 +25,36 @@ void WriteStatementText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-void CsvTemplateRoute(RouteContext& ctx) {
+void HandleCsvTemplate(RouteContext& ctx) {
   std::string path = ctx.appDir + "exports/mpesa_statement_template.csv";
   OrvelaDB::WriteStatementTemplate(path);
   ctx.response["ok"] = true;
   ctx.response["csvPath"] = path;
 }
 
-void ReconcileCsvRoute(RouteContext& ctx) {
+void HandleReconcileCsv(RouteContext& ctx) {
   std::string path = ctx.appDir + "exports/uploaded_statement.csv";
   WriteStatementText(path, ReadText(*ctx.request, "csvText", ""));
-  int matched = 0;
-  int suspense = 0;
-  int dupes = 0;
-  std::string error;
-  if (!ctx.store.ImportStatement(path, matched, suspense, dupes, error)) return Refuse(ctx, error);
+  auto imported = ctx.store.ImportStatement(path);
+  if (!imported) return Refuse(ctx, imported.result);
   ctx.response["ok"] = true;
-  ctx.response["matched"] = matched;
-  ctx.response["suspense"] = suspense;
-  ctx.response["dupes"] = dupes;
+  ctx.response["matched"] = imported.value.matched;
+  ctx.response["suspense"] = imported.value.suspense;
+  ctx.response["dupes"] = imported.value.dupes;
 }
 
-void ResolveSuspenseRoute(RouteContext& ctx) {
+void HandleResolveSuspense(RouteContext& ctx) {
   const Json& r = *ctx.request;
   ChurchSettings settings = ctx.store.LoadSettings();
   int32_t fundSlot = ReadInt(r, "fundSlot", 1);
   int32_t memberId = ReadInt(r, "memberID", 1);
   int32_t suspenseId = ReadInt(r, "suspenseID", 0);
-  ReceiptRecord receipt;
-  std::string error;
-  if (!ctx.store.ResolveSuspense(suspenseId, memberId, fundSlot, receipt, error)) return Refuse(ctx, error);
+  auto resolved = ctx.store.ResolveSuspense(suspenseId, memberId, fundSlot);
+  if (!resolved) return Refuse(ctx, resolved.result);
   ctx.response["ok"] = true;
-  ctx.response["receiptNo"] = receipt.receipt_no;
-  ctx.response["giverName"] = receipt.giver_name;
-  AddReceiptDocuments(ctx.response, receipt, settings);
+  ctx.response["receiptNo"] = resolved.value.receiptNo;
+  ctx.response["giverName"] = resolved.value.giverName;
+  AddReceiptDocuments(ctx.response, resolved.value, settings);
 }
 
 }  // namespace orvela::api

@@ -1,15 +1,12 @@
 // The bodies of the annual giving certificate and the financial summary with leadership sign-off.
-#include <array>
-
 #include <fmt/format.h>
 
+#include "base/Codec.h"
 #include "base/MoneyText.h"
-#include "documents/ReceiptFormatter.h"
-#include "documents/ReportBodies.h"
 #include "base/Text.h"
-#include "ledger/OrvelaDB.h"
+#include "documents/ReportBodies.h"
 
-namespace orvela {
+namespace orvela::receipt {
 namespace {
 
 std::string Esc(const std::string& text) { return EscapeHtml(text); }
@@ -17,26 +14,18 @@ std::string Esc(const std::string& text) { return EscapeHtml(text); }
 struct FundSums {
   int receipts = 0;
   double total = 0;
-  double funds[5] = {0, 0, 0, 0, 0};
+  FundAmounts funds;
 };
 
 // Every receipt of the member on record; the certificate's year is a heading, not a filter.
-FundSums SumMemberReceipts(OrvelaDB& db, int memberId) {
+FundSums SumReceipts(const std::vector<ReceiptRecord>& receipts) {
   FundSums sums;
-  auto q = db.OpenQuery("SELECT * FROM receipts WHERE member_id=:id ORDER BY id ASC;",
-                        {{":id", static_cast<int64_t>(memberId)}});
-  const char* columns[5] = {"tithe_kes", "offering_kes", "harambee_kes", "welfare_kes", "thanksgiving_kes"};
-  for (; !q->Eof(); q->Next()) {
+  for (const ReceiptRecord& r : receipts) {
     ++sums.receipts;
-    sums.total += q->Double("total_kes");
-    for (int i = 0; i < 5; ++i) sums.funds[i] += q->Double(columns[i]);
+    sums.total += r.totalKes;
+    sums.funds += r.funds;
   }
   return sums;
-}
-
-// The five fund labels in the fixed fund order.
-std::array<const std::string*, 5> FundLabels(const ChurchSettings& s) {
-  return {&s.fund1_label, &s.fund2_label, &s.fund3_label, &s.fund4_label, &s.fund5_label};
 }
 
 std::string FigureCard(const std::string& colour, const char* caption, double value) {
@@ -55,14 +44,14 @@ std::string TableWrapOpen(const char* tableStyle) {
 
 std::string SummaryFundTable(const ReportContext& ctx) {
   const DashboardFigures& f = ctx.figures;
-  const double amounts[5] = {f.tithe, f.offering, f.harambee, f.welfare, f.thanksgiving};
-  auto labels = FundLabels(ctx.settings);
+  const double amounts[FundAmounts::kCount] = {f.tithe, f.offering, f.harambee, f.welfare, f.thanksgiving};
+  auto labels = ctx.settings.FundLabels();
   std::string html = TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px") +
                      "<thead><tr style=\"background:" + ctx.brand + ";color:#ffffff\">"
                      "<th style=\"padding:8px 10px;text-align:left;color:#ffffff\">Fund / Purpose</th>"
                      "<th style=\"padding:8px 10px;text-align:right;color:#ffffff\">Amount (KES)</th>"
                      "<th style=\"padding:8px 10px;text-align:right;color:#ffffff\">Share</th></tr></thead><tbody>";
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < FundAmounts::kCount; ++i) {
     double share = f.total > 0 ? amounts[i] / f.total * 100 : 0;
     html += fmt::format(
         "<tr><td style=\"padding:8px 10px;border:1px solid #cbd5e1;font-weight:700\">{}</td>"
@@ -84,28 +73,24 @@ std::string DistrictTable(const ReportContext& ctx) {
   std::string html = TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px") +
                      "<thead><tr style=\"background:#334155;color:#ffffff\">"
                      "<th style=\"padding:8px 10px;text-align:center;width:42px;color:#ffffff\">#</th>"
-                     "<th style=\"padding:8px 10px;text-align:left;color:#ffffff\">" + Esc(s.group_singular) +
+                     "<th style=\"padding:8px 10px;text-align:left;color:#ffffff\">" + Esc(s.groupSingular) +
                      " Name</th>"
                      "<th style=\"padding:8px 10px;text-align:left;color:#ffffff\">Leader</th>"
                      "<th style=\"padding:8px 10px;text-align:right;color:#ffffff\">Total Given (KES)</th></tr></thead>"
                      "<tbody>";
-  auto q = ctx.db.OpenQuery(
-      "SELECT d.name, d.leader_name, COALESCE(SUM(r.total_kes),0) AS tot FROM districts d "
-      "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id "
-      "GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;");
   int number = 0;
-  for (; !q->Eof(); q->Next()) {
+  for (const GroupRow& group : ctx.values.groups) {
     html += fmt::format(
         "<tr><td style=\"padding:8px 10px;border:1px solid #cbd5e1;text-align:center\">{}</td>"
         "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;font-weight:700\">{}</td>"
         "<td style=\"padding:8px 10px;border:1px solid #cbd5e1\">{}</td>"
         "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;font-weight:700;"
         "white-space:nowrap\">{}</td></tr>",
-        ++number, Esc(q->Text("name")), Esc(q->Text("leader_name")), FormatAmount(q->Double("tot")));
+        ++number, Esc(group.name), Esc(group.leader), FormatAmount(group.totalKes));
   }
   if (number == 0)
     html += "<tr><td colspan=\"4\" style=\"padding:14px;border:1px solid #cbd5e1;text-align:center;color:#64748b;"
-            "font-style:italic\">No " + Esc(AsciiLower(s.group_plural)) + " registered yet.</td></tr>";
+            "font-style:italic\">No " + Esc(AsciiLower(s.groupPlural)) + " registered yet.</td></tr>";
   return html + "</tbody></table></div>";
 }
 
@@ -118,8 +103,8 @@ std::string Heading(const std::string& brand, const char* margin, const std::str
 
 std::string CertificateBody(const ReportContext& ctx) {
   const ChurchSettings& s = ctx.settings;
-  MemberIdentity who = LoadMemberIdentity(ctx.db, ctx.memberId);
-  FundSums sums = SumMemberReceipts(ctx.db, ctx.memberId);
+  MemberIdentity who = ShownMember(ctx.values);
+  FundSums sums = SumReceipts(ctx.values.receipts);
   std::string html =
       "<div style=\"border:3px double " + ctx.brand + ";border-radius:12px;padding:24px 28px;margin:14px 0;"
       "background:linear-gradient(180deg,#ffffff 0%,#f8fafc 100%)\">"
@@ -130,9 +115,9 @@ std::string CertificateBody(const ReportContext& ctx) {
       "to gratefully certify and acknowledge the faithful tithes, offerings, and kingdom contributions of</div>"
       "<div style=\"font-family:Georgia,serif;font-size:24px;font-weight:900;color:" + ctx.brand +
       ";margin-top:8px;padding-bottom:6px;border-bottom:1.5px solid #cbd5e1;display:inline-block;min-width:60%\">" +
-      Esc(who.name) + "</div>"
+      Esc(who.fullName) + "</div>"
       "<div style=\"font-size:12px;color:#334155;margin-top:8px\"><b>Member Code:</b> " + Esc(who.code) +
-      " &nbsp;&middot;&nbsp; <b>" + Esc(s.group_singular) + ":</b> " + Esc(who.district) +
+      " &nbsp;&middot;&nbsp; <b>" + Esc(s.groupSingular) + ":</b> " + Esc(who.groupName) +
       " &nbsp;&middot;&nbsp; <b>Phone:</b> +" + Esc(who.phone) + "</div>"
       "</div>" +
       TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px;margin:14px 0") +
@@ -140,8 +125,8 @@ std::string CertificateBody(const ReportContext& ctx) {
       "<th style=\"padding:8px 12px;text-align:left;color:#ffffff\">Giving Fund / Ministry Purpose</th>"
       "<th style=\"padding:8px 12px;text-align:right;color:#ffffff;width:190px;white-space:nowrap\">Certified Total "
       "(KES)</th></tr></thead><tbody>";
-  auto labels = FundLabels(s);
-  for (int i = 0; i < 5; ++i) {
+  auto labels = s.FundLabels();
+  for (int i = 0; i < FundAmounts::kCount; ++i) {
     html += fmt::format(
         "<tr><td style=\"padding:8px 12px;border:1px solid #cbd5e1;font-weight:700\">{}</td>"
         "<td style=\"padding:8px 12px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;font-weight:700;"
@@ -157,7 +142,7 @@ std::string CertificateBody(const ReportContext& ctx) {
   html += "<div style=\"padding:10px 14px;background:#fefce8;border-left:4px solid #d97706;font-size:12px;"
           "margin-top:10px\"><b>Certified Sum in Words:</b> <i>" + Esc(AmountInWords(sums.total)) + "</i></div>"
           "<div style=\"text-align:center;font-family:Georgia,serif;font-style:italic;font-size:12.5px;color:#475569;"
-          "margin-top:14px\">" + Esc(s.giving_note) + "</div></div>";
+          "margin-top:14px\">" + Esc(s.givingNote) + "</div></div>";
   return html;
 }
 
@@ -168,7 +153,7 @@ std::string FinancialSummaryBody(const ReportContext& ctx) {
          FigureCard(brand, "GRAND TOTAL", f.total) + FigureCard("#059669", "M-PESA RECEIVED", f.mpesa) +
          FigureCard("#d97706", "CASH ENVELOPES", f.cash) + FigureCard("#7c3aed", "BANK / CHEQUES", f.bankOther) +
          "</div>" + Heading(brand, "16px 0 8px", "1. Collection Breakdown by Fund") + SummaryFundTable(ctx) +
-         Heading(brand, "20px 0 8px", "2. Contributions by " + Esc(ctx.settings.group_singular)) + DistrictTable(ctx);
+         Heading(brand, "20px 0 8px", "2. Contributions by " + Esc(ctx.settings.groupSingular)) + DistrictTable(ctx);
 }
 
-}  // namespace orvela
+}  // namespace orvela::receipt

@@ -1,51 +1,51 @@
-// The official receipt as an A4 HTML fragment, styled inline so it renders without a style sheet.
+#include "documents/OfficialReceipt.h"
+
 #include <fmt/format.h>
 
+#include "base/Codec.h"
 #include "base/MoneyText.h"
-#include "documents/ReceiptFormatter.h"
 #include "base/Text.h"
+#include "documents/ReceiptGraphics.h"
 
-namespace orvela {
+namespace orvela::receipt {
 namespace {
-
-using F = TReceiptFormatter;
 
 std::string Header(const ChurchSettings& s, const ReceiptRecord& rec, const std::string& brand) {
   return "<div style=\"display:flex;align-items:center;justify-content:space-between;gap:16px;padding-bottom:14px;"
          "border-bottom:3px double " + brand + "\">"
-         "<div style=\"display:flex;align-items:center;gap:14px\">" + F::LogoHtml(s, 64) + "<div>"
+         "<div style=\"display:flex;align-items:center;gap:14px\">" + LogoHtml(s, 64) + "<div>"
          "<div style=\"font-family:sans-serif;font-size:18px;font-weight:900;letter-spacing:0.03em;color:" + brand +
-         ";text-transform:uppercase\">" + EscapeHtml(s.church_name) + "</div>"
+         ";text-transform:uppercase\">" + EscapeHtml(s.churchName) + "</div>"
          "<div style=\"font-style:italic;font-size:12px;color:#475569;margin-top:2px\">" + EscapeHtml(s.motto) +
          "</div>"
          "<div style=\"font-family:sans-serif;font-size:11px;color:#64748b;margin-top:3px\">" +
-         EscapeHtml(s.address_line) + "  &middot;  " + EscapeHtml(s.phone_email) + "</div>"
+         EscapeHtml(s.addressLine) + "  &middot;  " + EscapeHtml(s.phoneEmail) + "</div>"
          "</div></div>"
          "<div style=\"text-align:right;font-family:sans-serif;border:1.5px solid " + brand +
          ";border-radius:8px;padding:8px 12px;background:#f8fafc\">"
          "<div style=\"font-size:10px;font-weight:800;letter-spacing:0.08em;color:" + brand + "\">OFFICIAL RECEIPT</div>"
-         "<div style=\"font-size:15px;font-weight:900;color:#0f172a;margin-top:2px\">" + EscapeHtml(rec.receipt_no) +
+         "<div style=\"font-size:15px;font-weight:900;color:#0f172a;margin-top:2px\">" + EscapeHtml(rec.receiptNo) +
          "</div>"
          "<div style=\"font-size:10.5px;color:#475569;margin-top:2px\">" +
-         EscapeHtml(Utf8Prefix(rec.created_at, 16)) + "</div>"
+         EscapeHtml(Utf8Prefix(rec.createdAt, 16)) + "</div>"
          "</div></div>";
 }
 
 std::string Parties(const ChurchSettings& s, const ReceiptRecord& rec) {
-  std::string code = IsBlank(rec.tx_ref) ? "Cash / Envelope" : EscapeHtml(rec.tx_ref);
+  std::string code = IsBlank(rec.txRef) ? "Cash / Envelope" : EscapeHtml(rec.txRef);
   return "<div style=\"display:grid;grid-template-columns:1fr 1fr;gap:12px;margin:16px 0;padding:12px 16px;"
          "background:#f8fafc;border:1px solid #e2e8f0;border-radius:8px;font-family:sans-serif;font-size:12.5px\">"
          "<div>"
          "<div style=\"color:#64748b;font-size:10.5px;font-weight:700;text-transform:uppercase\">Received With Thanks "
          "From</div>"
-         "<div style=\"font-size:14px;font-weight:800;color:#0f172a;margin-top:2px\">" + EscapeHtml(rec.giver_name) +
-         " <span style=\"color:#64748b;font-weight:600\">(" + EscapeHtml(rec.mcode) + ")</span></div>"
-         "<div style=\"color:#334155;margin-top:3px\"><b>" + EscapeHtml(s.group_singular) + ":</b> " +
-         EscapeHtml(rec.dname) + "</div>"
+         "<div style=\"font-size:14px;font-weight:800;color:#0f172a;margin-top:2px\">" + EscapeHtml(rec.giverName) +
+         " <span style=\"color:#64748b;font-weight:600\">(" + EscapeHtml(rec.memberCode) + ")</span></div>"
+         "<div style=\"color:#334155;margin-top:3px\"><b>" + EscapeHtml(s.groupSingular) + ":</b> " +
+         EscapeHtml(rec.groupName) + "</div>"
          "</div>"
          "<div>"
          "<div style=\"color:#64748b;font-size:10.5px;font-weight:700;text-transform:uppercase\">Payment Details</div>"
-         "<div style=\"color:#0f172a;font-weight:700;margin-top:2px\">Method: " + EscapeHtml(rec.payment_mode) +
+         "<div style=\"color:#0f172a;font-weight:700;margin-top:2px\">Method: " + EscapeHtml(rec.paymentMode) +
          "</div>"
          "<div style=\"color:#334155;margin-top:3px\"><b>Confirmation Code:</b> " + code + "</div>"
          "</div>"
@@ -53,19 +53,18 @@ std::string Parties(const ChurchSettings& s, const ReceiptRecord& rec) {
 }
 
 std::string FundRows(const ChurchSettings& s, const ReceiptRecord& rec) {
-  const std::pair<const std::string*, double> funds[] = {
-      {&s.fund1_label, rec.tithe_kes},   {&s.fund2_label, rec.offering_kes}, {&s.fund3_label, rec.harambee_kes},
-      {&s.fund4_label, rec.welfare_kes}, {&s.fund5_label, rec.thanksgiving_kes}};
+  auto labels = s.FundLabels();
   std::string rows;
   int number = 0;
-  for (const auto& [label, amount] : funds) {
+  for (int i = 0; i < FundAmounts::kCount; ++i) {
+    double amount = rec.funds[i];
     if (!(amount > 0)) continue;
     rows += fmt::format(
         "<tr><td style=\"padding:8px 10px;border:1px solid #cbd5e1;width:38px;text-align:center;color:#64748b\">{}</td>"
         "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;font-weight:700;color:#0f172a\">{}</td>"
         "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;"
         "font-size:13.5px;font-weight:700;color:#0f172a;white-space:nowrap\">{}</td></tr>",
-        ++number, EscapeHtml(*label), FormatAmount(amount));
+        ++number, EscapeHtml(*labels[i]), FormatAmount(amount));
   }
   return rows;
 }
@@ -82,7 +81,7 @@ std::string FundTable(const ChurchSettings& s, const ReceiptRecord& rec, const s
          "<tfoot><tr style=\"background:#f1f5f9;border:1.5px solid #94a3b8\">"
          "<td colspan=\"2\" style=\"padding:10px;font-weight:900;font-size:13px;color:#0f172a\">TOTAL AMOUNT RECEIVED</td>"
          "<td style=\"padding:10px;text-align:right;font-family:monospace;font-size:15px;font-weight:900;color:" +
-         brand + ";white-space:nowrap\">" + FormatKes(rec.total_kes) + "</td>"
+         brand + ";white-space:nowrap\">" + FormatKes(rec.totalKes) + "</td>"
          "</tr></tfoot>"
          "</table></div>";
 }
@@ -91,7 +90,7 @@ std::string WordsBox(const ReceiptRecord& rec) {
   std::string box =
       "<div style=\"padding:9px 14px;background:#fefce8;border-left:4px solid #d97706;font-family:sans-serif;"
       "font-size:12px;margin:12px 0\">"
-      "<b>Amount in Words:</b> <i>" + EscapeHtml(AmountInWords(rec.total_kes)) + "</i>";
+      "<b>Amount in Words:</b> <i>" + EscapeHtml(AmountInWords(rec.totalKes)) + "</i>";
   if (!IsBlank(rec.notes))
     box += "<div style=\"margin-top:4px;color:#475569\"><b>Service / Note:</b> " + EscapeHtml(rec.notes) + "</div>";
   return box + "</div>";
@@ -100,13 +99,13 @@ std::string WordsBox(const ReceiptRecord& rec) {
 std::string Footer(const ChurchSettings& s, const ReceiptRecord& rec) {
   return "<div style=\"display:flex;align-items:flex-end;justify-content:space-between;gap:16px;margin-top:18px;"
          "padding-top:12px;border-top:1px dashed #cbd5e1;font-family:sans-serif\">"
-         "<div>" + F::BarcodeSvg(rec.receipt_no) +
-         "<div style=\"font-size:10px;color:#64748b;margin-top:4px;max-width:290px\">" + EscapeHtml(s.giving_note) +
+         "<div>" + BarcodeSvg(rec.receiptNo) +
+         "<div style=\"font-size:10px;color:#64748b;margin-top:4px;max-width:290px\">" + EscapeHtml(s.givingNote) +
          "</div></div>"
-         "<div>" + F::SealSvg(s, rec.created_at) + "</div>"
+         "<div>" + SealSvg(s, rec.createdAt) + "</div>"
          "<div style=\"text-align:center;min-width:175px\">"
          "<div style=\"border-bottom:1.5px solid #334155;height:36px;margin-bottom:6px\"></div>"
-         "<div style=\"font-size:11.5px;font-weight:800;color:#0f172a\">" + EscapeHtml(s.sign3_title) + "</div>"
+         "<div style=\"font-size:11.5px;font-weight:800;color:#0f172a\">" + EscapeHtml(s.sign3Title) + "</div>"
          "<div style=\"font-size:10px;color:#64748b\">Authorized Signatory</div>"
          "</div>"
          "</div>";
@@ -114,7 +113,7 @@ std::string Footer(const ChurchSettings& s, const ReceiptRecord& rec) {
 
 }  // namespace
 
-std::string TReceiptFormatter::OfficialReceiptHtml(const ReceiptRecord& rec, const ChurchSettings& settings) {
+std::string OfficialReceiptHtml(const ReceiptRecord& rec, const ChurchSettings& settings) {
   std::string brand = BrandColor(settings);
   return "<div class=\"jr-paper\" style=\"background:#ffffff;color:#0f172a;padding:28px 32px;border-radius:12px;"
          "border:1px solid #cbd5e1;font-family:Georgia,serif;max-width:760px;margin:0 auto;"
@@ -123,4 +122,4 @@ std::string TReceiptFormatter::OfficialReceiptHtml(const ReceiptRecord& rec, con
          Footer(settings, rec) + "</div>";
 }
 
-}  // namespace orvela
+}  // namespace orvela::receipt

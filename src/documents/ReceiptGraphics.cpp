@@ -1,12 +1,13 @@
-// Escaping, brand colour and the three generated graphics (crest, seal, bar strip).
+#include "documents/ReceiptGraphics.h"
+
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "documents/ReceiptFormatter.h"
+#include "base/Codec.h"
 #include "base/Text.h"
 
-namespace orvela {
+namespace orvela::receipt {
 namespace {
 
 constexpr const char* kDefaultBrand = "#1e3a8a";
@@ -38,7 +39,7 @@ double Step(size_t count, double span, double maxStep) {
 }
 
 std::string RimText(const ChurchSettings& settings) {
-  std::string rim = AsciiUpper(Trim(settings.church_name));
+  std::string rim = AsciiUpper(Trim(settings.churchName));
   if (Utf8Length(rim) > 34) rim = Trim(Utf8Prefix(rim, 34));
   return rim;
 }
@@ -75,19 +76,19 @@ std::string BottomElements(const std::string& bottom) {
 
 }  // namespace
 
-std::string TReceiptFormatter::BrandColor(const ChurchSettings& settings) {
-  std::string colour = Trim(settings.brand_color);
+std::string BrandColor(const ChurchSettings& settings) {
+  std::string colour = Trim(settings.brandColor);
   return EscapeHtml(colour.empty() ? kDefaultBrand : colour);
 }
 
-std::string TReceiptFormatter::LogoHtml(const ChurchSettings& settings, int size) {
-  if (!IsBlank(settings.logo_data_uri)) {
+std::string LogoHtml(const ChurchSettings& settings, int size) {
+  if (!IsBlank(settings.logoDataUri)) {
     // Escaped as well: a data URI has none of the escaped characters, so it renders unchanged,
     // while a stored value with a quote cannot leave the attribute.
     return fmt::format(
         "<img src=\"{}\" alt=\"Church Logo\" style=\"width:{}px;height:{}px;object-fit:contain;border-radius:10px;"
         "display:block\">",
-        EscapeHtml(settings.logo_data_uri), size, size);
+        EscapeHtml(settings.logoDataUri), size, size);
   }
   std::string brand = BrandColor(settings);
   return fmt::format("<svg width=\"{0}\" height=\"{0}\" viewBox=\"0 0 72 72\" style=\"display:block\"{1}>", size,
@@ -103,7 +104,7 @@ std::string TReceiptFormatter::LogoHtml(const ChurchSettings& settings, int size
          "</svg>";
 }
 
-std::string TReceiptFormatter::SealSvg(const ChurchSettings& settings, const std::string& date) {
+std::string SealSvg(const ChurchSettings& settings, const std::string& date) {
   std::string bottom = "TREASURY * " + Utf8Prefix(Trim(date), 10);
   std::string texts = RimElements(RimText(settings));
   texts += BottomElements(bottom);
@@ -127,7 +128,7 @@ std::string TReceiptFormatter::SealSvg(const ChurchSettings& settings, const std
       BrandColor(settings), kSvgNamespace, texts);
 }
 
-std::string TReceiptFormatter::BarcodeSvg(const std::string& text) {
+std::string BarcodeSvg(const std::string& text) {
   int x = 4;
   std::string bars;
   auto bar = [&](int width) {
@@ -144,4 +145,4 @@ std::string TReceiptFormatter::BarcodeSvg(const std::string& text) {
          bars + "</svg>";
 }
 
-}  // namespace orvela
+}  // namespace orvela::receipt

@@ -1,34 +1,24 @@
-// The pieces the report documents share: what every body is built from, the member lookup the
-// statement and the certificate both use, and the document date with fixed English month names.
-// Internal to the documents folder; callers use TReceiptFormatter::ReportHtml.
+// The pieces the report documents share: what every body is rendered from, the member a
+// statement or certificate is for, and the document date with fixed English month names.
+// Internal to the documents folder; callers use receipt::ReportHtml.
 #pragma once
 #include <ctime>
 #include <string>
 
-#include "ledger/ChurchSettings.h"
-#include "ledger/DashboardFigures.h"
+#include "ledger/ReportValues.h"
 
-namespace orvela {
-
-class OrvelaDB;
+namespace orvela::receipt {
 
 struct ReportContext {
-  OrvelaDB& db;
+  const ReportValues& values;
   const ChurchSettings& settings;
   const DashboardFigures& figures;
   std::string brand;  // escaped brand colour
-  int memberId = 1;   // already raised to at least 1
 };
 
-struct MemberIdentity {
-  std::string name = "No Member Registered Yet";
-  std::string code = "\xE2\x80\x94";  // em dash
-  std::string phone = "\xE2\x80\x94";
-  std::string district = "\xE2\x80\x94";
-};
-
-// The member with its group's name, or the placeholders above when no such member exists.
-MemberIdentity LoadMemberIdentity(OrvelaDB& db, int memberId);
+// The member reported on, or placeholders ("No Member Registered Yet", dashes) when the ledger
+// has no such member.
+MemberIdentity ShownMember(const ReportValues& values);
 
 // "08 Mar 2026 10:15": two-digit day, English three-letter month, year, 24-hour time.
 std::string ReportDateTime(const std::tm& when);
@@ -43,4 +33,4 @@ std::string MemberStatementBody(const ReportContext& ctx);
 std::string CertificateBody(const ReportContext& ctx);
 std::string FinancialSummaryBody(const ReportContext& ctx);
 
-}  // namespace orvela
+}  // namespace orvela::receipt

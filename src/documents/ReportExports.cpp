@@ -1,16 +1,14 @@
-// The files the export request writes into the exports folder: the chosen report as a printable
-// A4 page and the whole receipts register as CSV. Each is built in memory and written in one
-// piece, so a failure never leaves half a file behind.
+#include "documents/ReportExports.h"
+
 #include <stdexcept>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "documents/ReceiptFormatter.h"
-#include "ledger/OrvelaDB.h"
+#include "documents/PrintStyle.h"
 #include "platform/Platform.h"
 
-namespace orvela {
+namespace orvela::receipt {
 namespace {
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {
@@ -35,7 +33,7 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-std::string TReceiptFormatter::ExportReportFileName(const std::string& kind) {
+std::string ExportReportFileName(const std::string& kind) {
   std::string safe = kind;
   for (char& c : safe) {
     bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -44,39 +42,39 @@ std::string TReceiptFormatter::ExportReportFileName(const std::string& kind) {
   return "exports/official_report_" + safe + ".html";
 }
 
-std::string TReceiptFormatter::ExportRegisterFileName() { return "exports/church_giving_register.csv"; }
+std::string ExportRegisterFileName() { return "exports/church_giving_register.csv"; }
 
-bool TReceiptFormatter::ExportReportHtml(OrvelaDB& db, const std::string& kind, const std::string& path,
-                                         int memberId) {
-  std::vector<std::string> lines = {
+std::string ReportPageHtml(const std::string& reportHtml) {
+  return JoinCrLf({
       "<!doctype html><html><head><meta charset=\"utf-8\">",
       "<title>Official Church Financial Report</title>",
-      "<style>@page{size:A4;margin:14mm}body{background:#f1f5f9;margin:0;padding:24px}",
-      "@media print{body{background:#fff;padding:0}.jr-paper{box-shadow:none!important;border:none!important;"
-      "max-width:100%!important}}</style>",
-      "</head><body>" + ReportHtml(db, kind, memberId) + "</body></html>",
-  };
-  WriteWhole(path, JoinCrLf(lines));
-  return true;
+      std::string("<style>") + kA4PageStyle,
+      std::string(kA4PrintStyle) + "</style>",
+      "</head><body>" + reportHtml + "</body></html>",
+  });
 }
 
-bool TReceiptFormatter::ExportRegisterCsv(OrvelaDB& db, const std::string& path) {
-  ChurchSettings s = db.LoadSettings();
-  std::vector<std::string> lines;
-  lines.push_back("ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode," + Quoted(s.fund1_label) + "," +
-                  Quoted(s.fund2_label) + "," + Quoted(s.fund3_label) + "," + Quoted(s.fund4_label) + "," +
-                  Quoted(s.fund5_label) + ",TotalKES");
-  auto q = db.OpenQuery("SELECT * FROM receipts ORDER BY id DESC;");
-  for (; !q->Eof(); q->Next()) {
-    lines.push_back(fmt::format("{},{},{},{},{},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f}", q->Text("receipt_no"),
-                                q->Text("created_at"), Quoted(q->Text("giver_name")), q->Text("payment_mode"),
-                                q->Text("tx_ref"), q->Double("tithe_kes"), q->Double("offering_kes"),
-                                q->Double("harambee_kes"), q->Double("welfare_kes"), q->Double("thanksgiving_kes"),
-                                q->Double("total_kes")));
+std::string RegisterCsv(const RegisterExport& values) {
+  std::string header = "ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode";
+  for (const std::string* label : values.settings.FundLabels()) header += "," + Quoted(*label);
+  std::vector<std::string> lines = {header + ",TotalKES"};
+  for (const ReceiptRecord& r : values.receipts) {
+    const FundAmounts& f = r.funds;
+    lines.push_back(fmt::format("{},{},{},{},{},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f}", r.receiptNo, r.createdAt,
+                                Quoted(r.giverName), r.paymentMode, r.txRef, f.tithe, f.offering, f.harambee,
+                                f.welfare, f.thanksgiving, r.totalKes));
   }
-  q.reset();
-  WriteWhole(path, JoinCrLf(lines));
+  return JoinCrLf(lines);
+}
+
+bool ExportReportHtml(const std::string& reportHtml, const std::string& path) {
+  WriteWhole(path, ReportPageHtml(reportHtml));
   return true;
 }
 
-}  // namespace orvela
+bool ExportRegisterCsv(const RegisterExport& values, const std::string& path) {
+  WriteWhole(path, RegisterCsv(values));
+  return true;
+}
+
+}  // namespace orvela::receipt

@@ -1,15 +1,14 @@
-// The official receipt as 42-column text for 80 mm thermal printers, and its line builders.
-// Widths count characters (UTF-8 code points), so names with accents keep the columns straight.
+#include "documents/ThermalReceipt.h"
+
 #include <algorithm>
 
 #include "base/MoneyText.h"
-#include "documents/ReceiptFormatter.h"
 #include "base/Text.h"
 
-namespace orvela {
+namespace orvela::receipt {
 namespace {
 
-constexpr int kWidth = TReceiptFormatter::kThermalWidth;
+constexpr int kWidth = kThermalWidth;
 constexpr int kLabelWidth = 17;                  // label column of LabelValue
 constexpr int kValueColumn = kLabelWidth + 2;    // after ": "
 constexpr int kValueWidth = kWidth - kValueColumn;
@@ -83,21 +82,21 @@ bool HasFund(double amount) { return amount > 0; }
 
 }  // namespace
 
-std::string TReceiptFormatter::PadText(const std::string& text, int width) {
+std::string PadText(const std::string& text, int width) {
   if (width <= 0) return "";
   int length = Length(text);
   if (length >= width) return Utf8Prefix(text, static_cast<size_t>(width));
   return text + std::string(static_cast<size_t>(width - length), ' ');
 }
 
-std::vector<std::string> TReceiptFormatter::WrapText(const std::string& text, int indent) {
+std::vector<std::string> WrapText(const std::string& text, int indent) {
   int rest = std::max(10, kWidth - indent);
   std::vector<std::string> lines = WrapWords(Trim(text), kWidth, rest);
   for (size_t i = 1; i < lines.size(); ++i) lines[i] = std::string(static_cast<size_t>(std::max(indent, 0)), ' ') + lines[i];
   return lines;
 }
 
-std::vector<std::string> TReceiptFormatter::CentreText(const std::string& text) {
+std::vector<std::string> CentreText(const std::string& text) {
   std::vector<std::string> out;
   for (const std::string& wrapped : WrapText(text, 0)) {
     std::string line = Trim(wrapped);
@@ -108,7 +107,7 @@ std::vector<std::string> TReceiptFormatter::CentreText(const std::string& text) 
   return out;
 }
 
-std::vector<std::string> TReceiptFormatter::LabelValue(const std::string& label, const std::string& value) {
+std::vector<std::string> LabelValue(const std::string& label, const std::string& value) {
   std::string prefix = PadText(Trim(label), kLabelWidth) + ": ";
   std::vector<std::string> pieces = WrapWords(Trim(value), kValueWidth, kValueWidth);
   if (pieces.empty()) {
@@ -121,7 +120,7 @@ std::vector<std::string> TReceiptFormatter::LabelValue(const std::string& label,
   return out;
 }
 
-std::vector<std::string> TReceiptFormatter::AmountLine(const std::string& label, double amount) {
+std::vector<std::string> AmountLine(const std::string& label, double amount) {
   std::string money = FormatAmount(amount);
   int moneyLength = Length(money);
   std::string trimmed = Trim(label);
@@ -139,37 +138,34 @@ std::vector<std::string> TReceiptFormatter::AmountLine(const std::string& label,
   return out;
 }
 
-std::string TReceiptFormatter::ThermalReceiptText(const ReceiptRecord& rec, const ChurchSettings& settings) {
+std::string ThermalReceiptText(const ReceiptRecord& rec, const ChurchSettings& settings) {
   std::vector<std::string> lines;
   lines.push_back(Rule('='));
-  Append(lines, CentreText(AsciiUpper(settings.church_name)));
-  Append(lines, CentreText(settings.address_line));
-  Append(lines, CentreText(settings.phone_email));
+  Append(lines, CentreText(AsciiUpper(settings.churchName)));
+  Append(lines, CentreText(settings.addressLine));
+  Append(lines, CentreText(settings.phoneEmail));
   lines.push_back(Rule('='));
-  Append(lines, LabelValue("OFFICIAL RECEIPT", rec.receipt_no));
-  Append(lines, LabelValue("Date & Time", rec.created_at));
-  Append(lines, LabelValue("Received From", rec.giver_name + " [" + rec.mcode + "]"));
-  Append(lines, LabelValue(settings.group_singular, rec.dname));
-  Append(lines, LabelValue("Payment Method", rec.payment_mode));
-  if (!IsBlank(rec.tx_ref)) Append(lines, LabelValue("Confirmation Code", rec.tx_ref));
+  Append(lines, LabelValue("OFFICIAL RECEIPT", rec.receiptNo));
+  Append(lines, LabelValue("Date & Time", rec.createdAt));
+  Append(lines, LabelValue("Received From", rec.giverName + " [" + rec.memberCode + "]"));
+  Append(lines, LabelValue(settings.groupSingular, rec.groupName));
+  Append(lines, LabelValue("Payment Method", rec.paymentMode));
+  if (!IsBlank(rec.txRef)) Append(lines, LabelValue("Confirmation Code", rec.txRef));
   lines.push_back(Rule('-'));
   lines.push_back("  GIVING DETAILS               AMOUNT KES ");
   lines.push_back(Rule('-'));
-  const std::pair<const std::string*, double> funds[] = {
-      {&settings.fund1_label, rec.tithe_kes},   {&settings.fund2_label, rec.offering_kes},
-      {&settings.fund3_label, rec.harambee_kes}, {&settings.fund4_label, rec.welfare_kes},
-      {&settings.fund5_label, rec.thanksgiving_kes}};
-  for (const auto& [label, amount] : funds)
-    if (HasFund(amount)) Append(lines, AmountLine(*label, amount));
+  auto labels = settings.FundLabels();
+  for (int i = 0; i < FundAmounts::kCount; ++i)
+    if (HasFund(rec.funds[i])) Append(lines, AmountLine(*labels[i], rec.funds[i]));
   lines.push_back(Rule('-'));
-  Append(lines, AmountLine("TOTAL RECEIVED (KES)", rec.total_kes));
+  Append(lines, AmountLine("TOTAL RECEIVED (KES)", rec.totalKes));
   lines.push_back(Rule('='));
-  Append(lines, WrapText("In Words: " + AmountInWords(rec.total_kes), 2));
+  Append(lines, WrapText("In Words: " + AmountInWords(rec.totalKes), 2));
   if (!IsBlank(rec.notes)) Append(lines, WrapText("Note: " + rec.notes, 6));
   lines.push_back(Rule('-'));
-  Append(lines, WrapText(settings.giving_note, 0));
+  Append(lines, WrapText(settings.givingNote, 0));
   lines.push_back(Rule('-'));
-  std::string signer = Utf8Prefix(Trim(settings.sign3_title), 24) + ": ";
+  std::string signer = Utf8Prefix(Trim(settings.sign3Title), 24) + ": ";
   lines.push_back(signer + std::string(static_cast<size_t>(kWidth - Length(signer)), '_'));
 
   std::string text;
@@ -177,4 +173,4 @@ std::string TReceiptFormatter::ThermalReceiptText(const ReceiptRecord& rec, cons
   return text;
 }
 
-}  // namespace orvela
+}  // namespace orvela::receipt

@@ -1,30 +1,38 @@
 // The church's identity and vocabulary: one record, stored as the single settings row.
 // A plain value so it can be copied into documents and replies without touching the store.
 #pragma once
+#include <array>
 #include <string>
+
+#include "ledger/FundAmounts.h"
 
 namespace orvela {
 
 struct ChurchSettings {
-  std::string church_name;
+  std::string churchName;
   std::string denomination;
   std::string motto;
-  std::string address_line;
-  std::string phone_email;
-  std::string giving_note;
-  std::string logo_data_uri;
-  std::string brand_color;
-  std::string group_singular;
-  std::string group_plural;
-  std::string project_term;
-  std::string fund1_label;
-  std::string fund2_label;
-  std::string fund3_label;
-  std::string fund4_label;
-  std::string fund5_label;
-  std::string sign1_title;
-  std::string sign2_title;
-  std::string sign3_title;
+  std::string addressLine;
+  std::string phoneEmail;
+  std::string givingNote;
+  std::string logoDataUri;
+  std::string brandColor;
+  std::string groupSingular;
+  std::string groupPlural;
+  std::string projectTerm;
+  std::string fund1Label;
+  std::string fund2Label;
+  std::string fund3Label;
+  std::string fund4Label;
+  std::string fund5Label;
+  std::string sign1Title;
+  std::string sign2Title;
+  std::string sign3Title;
+
+  // The five fund labels in fund order, slot for slot with FundAmounts.
+  std::array<const std::string*, FundAmounts::kCount> FundLabels() const {
+    return {&fund1Label, &fund2Label, &fund3Label, &fund4Label, &fund5Label};
+  }
 };
 
 }  // namespace orvela

@@ -50,9 +50,9 @@ void OrvelaDB::ApplyPreset(const std::string& denomination, ChurchSettings& s) {
       break;
     }
   }
-  std::string* fields[] = {&s.group_singular, &s.group_plural, &s.project_term, &s.fund1_label,
-                           &s.fund2_label,    &s.fund3_label,  &s.fund4_label,  &s.fund5_label,
-                           &s.sign1_title,    &s.sign2_title,  &s.sign3_title};
+  std::string* fields[] = {&s.groupSingular, &s.groupPlural, &s.projectTerm, &s.fund1Label,
+                           &s.fund2Label,    &s.fund3Label,  &s.fund4Label,  &s.fund5Label,
+                           &s.sign1Title,    &s.sign2Title,  &s.sign3Title};
   for (size_t i = 0; i < chosen->words.size(); ++i) *fields[i] = chosen->words[i];
 }
 
@@ -60,34 +60,30 @@ ChurchSettings OrvelaDB::LoadSettings() {
   ChurchSettings s;
   auto q = OpenQuery("SELECT * FROM church_settings WHERE id = 1;");
   if (q->Eof()) return s;
-  s.church_name = q->Text("church_name");
+  s.churchName = q->Text("church_name");
   s.denomination = q->Text("denomination");
   s.motto = q->Text("motto");
-  s.address_line = q->Text("address_line");
-  s.phone_email = q->Text("phone_email");
-  s.giving_note = q->Text("giving_note");
-  s.logo_data_uri = q->Text("logo_data_uri");
-  s.brand_color = q->Text("brand_color");
-  s.group_singular = q->Text("group_singular");
-  s.group_plural = q->Text("group_plural");
-  s.project_term = q->Text("project_term");
-  s.fund1_label = q->Text("fund1_label");
-  s.fund2_label = q->Text("fund2_label");
-  s.fund3_label = q->Text("fund3_label");
-  s.fund4_label = q->Text("fund4_label");
-  s.fund5_label = q->Text("fund5_label");
-  s.sign1_title = q->Text("sign1_title");
-  s.sign2_title = q->Text("sign2_title");
-  s.sign3_title = q->Text("sign3_title");
+  s.addressLine = q->Text("address_line");
+  s.phoneEmail = q->Text("phone_email");
+  s.givingNote = q->Text("giving_note");
+  s.logoDataUri = q->Text("logo_data_uri");
+  s.brandColor = q->Text("brand_color");
+  s.groupSingular = q->Text("group_singular");
+  s.groupPlural = q->Text("group_plural");
+  s.projectTerm = q->Text("project_term");
+  s.fund1Label = q->Text("fund1_label");
+  s.fund2Label = q->Text("fund2_label");
+  s.fund3Label = q->Text("fund3_label");
+  s.fund4Label = q->Text("fund4_label");
+  s.fund5Label = q->Text("fund5_label");
+  s.sign1Title = q->Text("sign1_title");
+  s.sign2Title = q->Text("sign2_title");
+  s.sign3Title = q->Text("sign3_title");
   return s;
 }
 
-bool OrvelaDB::SaveSettings(const ChurchSettings& s, std::string& error) {
-  error.clear();
-  if (IsBlank(s.church_name)) {
-    error = "Please enter the Church or Parish name.";
-    return false;
-  }
+Result OrvelaDB::SaveSettings(const ChurchSettings& s) {
+  if (IsBlank(s.churchName)) return Refusal("Please enter the Church or Parish name.");
   static const std::string kUpsert =
       "INSERT INTO church_settings ( id, church_name, denomination, motto, address_line, phone_email, "
       "giving_note,  logo_data_uri, brand_color, group_singular, group_plural, project_term,  fund1_label, "
@@ -99,15 +95,15 @@ bool OrvelaDB::SaveSettings(const ChurchSettings& s, std::string& error) {
       "fund2_label=:f2, fund3_label=:f3, fund4_label=:f4, fund5_label=:f5,  sign1_title=:s1, sign2_title=:s2, "
       "sign3_title=:s3;";
   sql::Params params = {
-      {":cname", Trim(s.church_name)}, {":denom", Trim(s.denomination)},   {":motto", Trim(s.motto)},
-      {":addr", Trim(s.address_line)}, {":pe", Trim(s.phone_email)},       {":gnote", Trim(s.giving_note)},
-      {":logo", s.logo_data_uri},      {":bcol", Trim(s.brand_color)},     {":gsing", Trim(s.group_singular)},
-      {":gplur", Trim(s.group_plural)}, {":pterm", Trim(s.project_term)},  {":f1", Trim(s.fund1_label)},
-      {":f2", Trim(s.fund2_label)},    {":f3", Trim(s.fund3_label)},       {":f4", Trim(s.fund4_label)},
-      {":f5", Trim(s.fund5_label)},    {":s1", Trim(s.sign1_title)},       {":s2", Trim(s.sign2_title)},
-      {":s3", Trim(s.sign3_title)},
+      {":cname", Trim(s.churchName)}, {":denom", Trim(s.denomination)},   {":motto", Trim(s.motto)},
+      {":addr", Trim(s.addressLine)}, {":pe", Trim(s.phoneEmail)},       {":gnote", Trim(s.givingNote)},
+      {":logo", s.logoDataUri},      {":bcol", Trim(s.brandColor)},     {":gsing", Trim(s.groupSingular)},
+      {":gplur", Trim(s.groupPlural)}, {":pterm", Trim(s.projectTerm)},  {":f1", Trim(s.fund1Label)},
+      {":f2", Trim(s.fund2Label)},    {":f3", Trim(s.fund3Label)},       {":f4", Trim(s.fund4Label)},
+      {":f5", Trim(s.fund5Label)},    {":s1", Trim(s.sign1Title)},       {":s2", Trim(s.sign2Title)},
+      {":s3", Trim(s.sign3Title)},
   };
-  return WriteOperation([&] { Execute(kUpsert, params); }, error);
+  return WriteOperation([&] { Execute(kUpsert, params); });
 }
 
 }  // namespace orvela

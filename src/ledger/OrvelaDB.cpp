@@ -201,15 +201,15 @@ void OrvelaDB::SeedDefaults() {
   }
   if (count != 0) return;
   ChurchSettings defaults;
-  defaults.church_name = "Our Church / Parish";
+  defaults.churchName = "Our Church / Parish";
   defaults.motto = "Serving God & Community in Faithfulness";
-  defaults.address_line = "P.O. Box, Kenya";
-  defaults.phone_email = "Office Phone | Official Email";
-  defaults.giving_note = "Thank you for your faithful giving. May the Lord bless the work of your hands.";
-  defaults.brand_color = "#1e3a8a";
+  defaults.addressLine = "P.O. Box, Kenya";
+  defaults.phoneEmail = "Office Phone | Official Email";
+  defaults.givingNote = "Thank you for your faithful giving. May the Lord bless the work of your hands.";
+  defaults.brandColor = "#1e3a8a";
   ApplyPreset("general", defaults);
-  std::string error;
-  if (!SaveSettings(defaults, error)) throw sql::Error(SQLITE_ERROR, error);
+  Result saved = SaveSettings(defaults);
+  if (!saved) throw sql::Error(SQLITE_ERROR, saved.message);
 }
 
 }  // namespace orvela

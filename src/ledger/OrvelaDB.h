@@ -3,15 +3,21 @@
 // the path it was opened with. It takes no lock: every call is made under the API's request lock.
 //
 // The ledger operations are members of this class; each group of them lives in its own source
-// file beside this one (settings, register, receipts, statement, records, figures).
+// file beside this one (settings, register, receipts, statement, records, figures). The reads
+// behind the dashboard lists and the reports are free functions returning plain values
+// (StateReads.h, ReportReads.h), so nothing above the ledger needs a Query.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "ledger/ChurchSettings.h"
 #include "ledger/DashboardFigures.h"
+#include "ledger/Gift.h"
+#include "ledger/LedgerResult.h"
 #include "ledger/ReceiptRecord.h"
 #include "ledger/RecordEntries.h"
 #include "ledger/Sqlite.h"
@@ -22,6 +28,13 @@ class OrvelaDB;
 namespace statement {
 struct StatementLine;
 }
+
+// What one statement import did with the statement's payment lines.
+struct ImportCounts {
+  int matched = 0;   // receipted to the member found by phone or member code
+  int suspense = 0;  // parked for the treasurer to resolve by hand
+  int dupes = 0;     // already receipted or parked before
+};
 
 // An open result set, positioned on its first row (or at its end when empty). Columns are read
 // by name. While any query is alive the store does not commit before the next read.
@@ -72,60 +85,66 @@ class OrvelaDB {
   void Rollback();  // ROLLBACK, then BEGIN at once
 
   // Runs body (which issues Execute calls) as one operation: commit-and-continue on success;
-  // on sql::Error rollback-and-continue and deliver SQLite's text through error.
+  // on sql::Error rollback-and-continue and refuse with SQLite's text.
   template <class Body>
-  bool WriteOperation(Body&& body, std::string& error) {
+  Result WriteOperation(Body&& body) {
     try {
       body();
       Commit();
-      return true;
+      return Result::Ok();
     } catch (const sql::Error& e) {
       Rollback();
-      error = e.what();
-      return false;
+      return Refusal(e.what());
     }
+  }
+  // The same, delivering SQLite's text through error (for callers that only need the text).
+  template <class Body>
+  bool WriteOperation(Body&& body, std::string& error) {
+    Result result = WriteOperation(std::forward<Body>(body));
+    if (!result) error = result.message;
+    return result.ok;
   }
 
   // ---- Church settings and presets ----
   static void ApplyPreset(const std::string& denomination, ChurchSettings& settings);
   ChurchSettings LoadSettings();
-  bool SaveSettings(const ChurchSettings& settings, std::string& error);
+  Result SaveSettings(const ChurchSettings& settings);
 
   // ---- Groups, members, campaigns, pledges ----
-  bool AddGroup(const std::string& name, const std::string& leader, std::string& error);
+  Result AddGroup(const std::string& name, const std::string& leader);
   // Id of the first group, creating "General <group word>" when there is none; 0 only when that failed.
   int64_t EnsureDefaultGroup();
   std::string NextMemberCode();
-  // memberCode is delivered even when the insert fails.
-  bool AddMember(const std::string& fullName, const std::string& phone, int64_t groupId, const std::string& role,
-                 std::string& memberCode, std::string& error);
+  // The value is the new member's code, delivered even when the insert fails.
+  Outcome<std::string> AddMember(const std::string& fullName, const std::string& phone, int64_t groupId,
+                                 const std::string& role);
   // Id of the newest active campaign (0 when none); title "None" when none.
   int64_t ActiveCampaign(std::string& title);
   int64_t ActiveCampaign();
-  bool SetCampaign(const std::string& title, double target, bool startNew, int64_t& campaignId, std::string& error);
-  bool AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate, std::string& error);
+  // The value is the id of the campaign now active.
+  Outcome<int64_t> SetCampaign(const std::string& title, double target, bool startNew);
+  Result AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate);
 
   // ---- Receipts ----
   std::string NextReceiptNo();
-  // memberId below 1 records a visitor; campaignId below 1 means no active campaign.
-  bool RecordReceipt(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
-                     const std::string& txRef, double tithe, double offering, double harambee, double welfare,
-                     double thanksgiving, int64_t campaignId, const std::string& notes, ReceiptRecord& receipt,
-                     std::string& error);
-  bool LoadReceipt(const std::string& receiptNo, ReceiptRecord& receipt);
+  // The gift as a numbered receipt, with its pledge payment and thank-you SMS; the value is the
+  // receipt as printed (empty when refused).
+  Outcome<ReceiptRecord> RecordReceipt(const Gift& gift);
+  // The receipt with that number (blanks around it ignored), or nothing.
+  std::optional<ReceiptRecord> LoadReceipt(const std::string& receiptNo);
 
   // ---- M-Pesa statement ----
   // Writes the header-only template; throws std::runtime_error when the file cannot be written.
   static bool WriteStatementTemplate(const std::string& path);
-  bool ImportStatement(const std::string& path, int& matched, int& suspense, int& dupes, std::string& error);
-  bool ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot, ReceiptRecord& receipt,
-                       std::string& error);
+  Outcome<ImportCounts> ImportStatement(const std::string& path);
+  // Receipts the open suspense line to the member in the fund slot (1..5; others mean 1).
+  Outcome<ReceiptRecord> ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot);
 
   // ---- Attendance, welfare, SMS outbox ----
-  // Records one service's head count; newId is the row's id. Refuses a service nobody attended.
-  bool AddAttendance(const AttendanceEntry& entry, int64_t& newId, std::string& error);
-  // Records one welfare payout; newId is the row's id. Needs a name and an amount above zero.
-  bool AddWelfare(const WelfareEntry& entry, int64_t& newId, std::string& error);
+  // Records one service's head count; the value is the row's id. Refuses a service nobody attended.
+  Outcome<int64_t> AddAttendance(const AttendanceEntry& entry);
+  // Records one welfare payout; the value is the row's id. Needs a name and an amount above zero.
+  Outcome<int64_t> AddWelfare(const WelfareEntry& entry);
   // Marks every queued outbox message as sent and returns how many there were. Sends nothing:
   // the outbox is the interface's list; phones are reached through the suite's SMS service.
   int64_t DispatchQueuedSms();
@@ -145,10 +164,8 @@ class OrvelaDB {
   void RunControl(const char* sql);
   void ParkInSuspense(const statement::StatementLine& line);
   // RecordReceipt with extra statements that must land in the receipt's own transaction.
-  bool RecordReceiptWith(int64_t memberId, const std::string& visitorName, const std::string& paymentMode,
-                         const std::string& txRef, const double (&funds)[5], int64_t campaignId,
-                         const std::string& notes, const std::function<void(const ReceiptRecord&)>& alsoWrite,
-                         ReceiptRecord& receipt, std::string& error);
+  Outcome<ReceiptRecord> RecordReceiptWith(const Gift& gift,
+                                           const std::function<void(const ReceiptRecord&)>& alsoWrite);
 
   sql::Connection connection_;
   std::string path_;

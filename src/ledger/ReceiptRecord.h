@@ -1,26 +1,26 @@
 // One official receipt as it is printed: what recording returns and what a reprint reads back.
+// The lists and reports read their receipt rows into the same record; there the member's code
+// and group stay empty, since those reads do not join them.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "ledger/FundAmounts.h"
 
 namespace orvela {
 
 struct ReceiptRecord {
   int32_t id = 0;
-  std::string receipt_no;
-  std::string mcode;
-  std::string giver_name;
-  std::string dname;
-  std::string payment_mode;
-  std::string tx_ref;
-  double total_kes = 0;
-  double tithe_kes = 0;
-  double offering_kes = 0;
-  double harambee_kes = 0;
-  double welfare_kes = 0;
-  double thanksgiving_kes = 0;
+  std::string receiptNo;
+  std::string memberCode;  // "VISITOR" for a visitor's gift
+  std::string giverName;
+  std::string groupName;   // "Visitor" for a visitor's gift
+  std::string paymentMode;
+  std::string txRef;
+  double totalKes = 0;     // as stored, beside the funds it was made of
+  FundAmounts funds;
   std::string notes;
-  std::string created_at;
+  std::string createdAt;   // "yyyy-mm-dd hh:nn:ss"
 };
 
 }  // namespace orvela

@@ -26,19 +26,14 @@ int64_t HighestId(OrvelaDB& db, const char* sql) {
 
 }  // namespace
 
-bool OrvelaDB::AddAttendance(const AttendanceEntry& entry, int64_t& newId, std::string& error) {
-  error.clear();
-  newId = 0;
+Outcome<int64_t> OrvelaDB::AddAttendance(const AttendanceEntry& entry) {
   int64_t men = std::max(entry.men, 0);
   int64_t women = std::max(entry.women, 0);
   int64_t youth = std::max(entry.youth, 0);
   int64_t children = std::max(entry.children, 0);
   int64_t visitors = std::max(entry.visitors, 0);
   // The visitor named below is counted only after this test: a name alone is not attendance.
-  if (men + women + youth + children + visitors <= 0) {
-    error = kNoAttendance;
-    return false;
-  }
+  if (men + women + youth + children + visitors <= 0) return {Refusal(kNoAttendance), 0};
   std::string visitorName = Trim(entry.firstVisitorName);
   std::string status = Trim(entry.followupStatus);
   if (status.empty()) status = (visitors > 0 || !visitorName.empty()) ? "Open" : "Completed";
@@ -58,33 +53,23 @@ bool OrvelaDB::AddAttendance(const AttendanceEntry& entry, int64_t& newId, std::
       {":fstat", status},
       {":notes", Trim(entry.notes)},
   };
-  bool ok = WriteOperation(
+  Result written = WriteOperation(
       [&] {
         Execute("INSERT INTO service_attendance ( service_date, service_name, men_count, women_count, youth_count, "
                 " children_count, visitors_count, first_visitor_name, first_visitor_phone,  invited_by, "
                 "followup_status, notes) VALUES ( :sdate, :sname, :men, :women, :youth, :child, :vis, :vname, "
                 ":vphone,  :inv, :fstat, :notes);",
                 params);
-      },
-      error);
-  if (!ok) return false;
-  newId = HighestId(*this, "SELECT COALESCE(MAX(id), 0) AS lid FROM service_attendance;");
-  return true;
+      });
+  if (!written) return {written, 0};
+  return {written, HighestId(*this, "SELECT COALESCE(MAX(id), 0) AS lid FROM service_attendance;")};
 }
 
-bool OrvelaDB::AddWelfare(const WelfareEntry& entry, int64_t& newId, std::string& error) {
-  error.clear();
-  newId = 0;
+Outcome<int64_t> OrvelaDB::AddWelfare(const WelfareEntry& entry) {
   std::string name = Trim(entry.beneficiaryName);
-  if (name.empty()) {
-    error = kNoBeneficiary;
-    return false;
-  }
+  if (name.empty()) return {Refusal(kNoBeneficiary), 0};
   // Written so that NaN is refused as well.
-  if (!(entry.amount > 0.009)) {
-    error = kNoWelfareAmount;
-    return false;
-  }
+  if (!(entry.amount > 0.009)) return {Refusal(kNoWelfareAmount), 0};
   sql::Params params = {
       {":pdate", OrDefault(entry.payoutDate, NowLocal("%Y-%m-%d"))},
       {":bname", name},
@@ -94,17 +79,15 @@ bool OrvelaDB::AddWelfare(const WelfareEntry& entry, int64_t& newId, std::string
       {":appby", Trim(entry.approvedBy)},
       {":ref", Trim(entry.referenceNote)},
   };
-  bool ok = WriteOperation(
+  Result written = WriteOperation(
       [&] {
         Execute("INSERT INTO welfare_payouts ( payout_date, beneficiary_name, beneficiary_phone, category,  "
                 "amount_kes, approved_by, reference_note) VALUES ( :pdate, :bname, :bphone, :cat, :amt, :appby, "
                 ":ref);",
                 params);
-      },
-      error);
-  if (!ok) return false;
-  newId = HighestId(*this, "SELECT COALESCE(MAX(id), 0) AS lid FROM welfare_payouts;");
-  return true;
+      });
+  if (!written) return {written, 0};
+  return {written, HighestId(*this, "SELECT COALESCE(MAX(id), 0) AS lid FROM welfare_payouts;")};
 }
 
 }  // namespace orvela

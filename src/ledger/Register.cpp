@@ -2,6 +2,7 @@
 // goal and members' pledges toward it.
 #include <cstdio>
 
+#include "base/Log.h"
 #include "base/MoneyText.h"
 #include "base/Text.h"
 #include "ledger/OrvelaDB.h"
@@ -20,23 +21,16 @@ std::string MemberCodeFor(int64_t number) {
 
 }  // namespace
 
-bool OrvelaDB::AddGroup(const std::string& name, const std::string& leader, std::string& error) {
-  error.clear();
+Result OrvelaDB::AddGroup(const std::string& name, const std::string& leader) {
   std::string trimmedName = Trim(name);
-  if (trimmedName.empty()) {
-    error = "Please enter a name for the group.";
-    return false;
-  }
-  std::string dbError;
-  bool ok = WriteOperation(
-      [&] {
-        Execute("INSERT INTO districts (name, leader_name) VALUES (:n, :l);",
-                {{":n", trimmedName}, {":l", Trim(leader)}});
-      },
-      dbError);
+  if (trimmedName.empty()) return Refusal("Please enter a name for the group.");
+  Result written = WriteOperation([&] {
+    Execute("INSERT INTO districts (name, leader_name) VALUES (:n, :l);", {{":n", trimmedName}, {":l", Trim(leader)}});
+  });
+  if (written) return written;
   // The unique name is the failure a treasurer can cause; one sentence covers every cause.
-  if (!ok) error = "That group name already exists.";
-  return ok;
+  log::Info("Adding the group \"" + trimmedName + "\" failed: " + written.message);
+  return Refusal("That group name already exists.");
 }
 
 int64_t OrvelaDB::EnsureDefaultGroup() {
@@ -44,10 +38,10 @@ int64_t OrvelaDB::EnsureDefaultGroup() {
     auto q = OpenQuery(kFirstGroup);
     if (!q->Eof()) return q->Int("id");
   }
-  std::string word = Trim(LoadSettings().group_singular);
+  std::string word = Trim(LoadSettings().groupSingular);
   std::string name = word.empty() ? "General Congregation" : "General " + word;
-  std::string ignored;
-  AddGroup(name, "", ignored);
+  // A failure shows as no group found below; the group's text is in the log.
+  if (Result added = AddGroup(name, ""); !added) log::Warning("No default group: " + added.message);
   auto q = OpenQuery(kFirstGroup);
   return q->Eof() ? 0 : q->Int("id");
 }
@@ -57,24 +51,16 @@ std::string OrvelaDB::NextMemberCode() {
   return MemberCodeFor(q->Int("nxt"));
 }
 
-bool OrvelaDB::AddMember(const std::string& fullName, const std::string& phone, int64_t groupId,
-                          const std::string& role, std::string& memberCode, std::string& error) {
-  error.clear();
-  memberCode.clear();
+Outcome<std::string> OrvelaDB::AddMember(const std::string& fullName, const std::string& phone, int64_t groupId,
+                                         const std::string& role) {
   std::string name = Trim(fullName);
-  if (name.empty()) {
-    error = "Please enter the member's full name.";
-    return false;
-  }
+  if (name.empty()) return {Refusal("Please enter the member's full name."), {}};
   std::string phoneNorm = NormalizePhone(phone);
-  if (phoneNorm.size() < 9) {
-    error = "Please enter a valid phone number (for example 0712 345 678).";
-    return false;
-  }
+  if (phoneNorm.size() < 9) return {Refusal("Please enter a valid phone number (for example 0712 345 678)."), {}};
   if (groupId < 1) groupId = EnsureDefaultGroup();
   // The code is read in the transaction that inserts the row, so it cannot be taken in between.
-  memberCode = NextMemberCode();
-  return WriteOperation(
+  std::string memberCode = NextMemberCode();
+  Result written = WriteOperation(
       [&] {
         Execute("INSERT INTO members (member_code, full_name, phone_norm, district_id, role, created_at) "
                 "VALUES (:code, :name, :phone, :dist, :role, :ts);",
@@ -84,8 +70,8 @@ bool OrvelaDB::AddMember(const std::string& fullName, const std::string& phone, 
                  {":dist", groupId},
                  {":role", Trim(role)},
                  {":ts", NowLocal("%Y-%m-%d %H:%M")}});
-      },
-      error);
+      });
+  return {written, memberCode};
 }
 
 int64_t OrvelaDB::ActiveCampaign(std::string& title) {
@@ -101,21 +87,13 @@ int64_t OrvelaDB::ActiveCampaign() {
   return ActiveCampaign(title);
 }
 
-bool OrvelaDB::SetCampaign(const std::string& title, double target, bool startNew, int64_t& campaignId,
-                            std::string& error) {
-  error.clear();
-  campaignId = 0;
+Outcome<int64_t> OrvelaDB::SetCampaign(const std::string& title, double target, bool startNew) {
   std::string trimmedTitle = Trim(title);
-  if (trimmedTitle.empty()) {
-    error = "Please enter the project or harambee title.";
-    return false;
-  }
-  if (!(target > 0)) {
-    error = "Please enter a target amount greater than KES 0.";
-    return false;
-  }
+  if (trimmedTitle.empty()) return {Refusal("Please enter the project or harambee title."), 0};
+  if (!(target > 0)) return {Refusal("Please enter a target amount greater than KES 0."), 0};
   int64_t active = ActiveCampaign();
-  bool ok = WriteOperation(
+  int64_t campaignId = 0;
+  Result written = WriteOperation(
       [&] {
         if (active == 0 || startNew) {
           Execute("UPDATE campaigns SET active = 0 WHERE active = 1;");
@@ -126,39 +104,25 @@ bool OrvelaDB::SetCampaign(const std::string& title, double target, bool startNe
                   {{":t", trimmedTitle}, {":amt", target}, {":id", active}});
           campaignId = active;
         }
-      },
-      error);
-  if (!ok) {
-    campaignId = 0;
-    return false;
-  }
+      });
+  if (!written) return {written, 0};
   if (campaignId == 0) campaignId = ActiveCampaign();
-  return true;
+  return {written, campaignId};
 }
 
-bool OrvelaDB::AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate,
-                          std::string& error) {
-  error.clear();
-  if (campaignId <= 0) {
-    error = "Please create your Project / Harambee Goal first (using the Project Goal form), then record pledges.";
-    return false;
-  }
-  if (memberId <= 0) {
-    error = "Please register a church member first on the Members screen.";
-    return false;
-  }
-  if (!(amount > 0)) {
-    error = "Please enter a pledge amount greater than KES 0.";
-    return false;
-  }
+Result OrvelaDB::AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate) {
+  if (campaignId <= 0)
+    return Refusal("Please create your Project / Harambee Goal first (using the Project Goal form), then record "
+                   "pledges.");
+  if (memberId <= 0) return Refusal("Please register a church member first on the Members screen.");
+  if (!(amount > 0)) return Refusal("Please enter a pledge amount greater than KES 0.");
   return WriteOperation(
       [&] {
         Execute("INSERT INTO pledges (campaign_id, member_id, pledged_kes, paid_kes, due_date) "
                 "VALUES (:cid, :mid, :amt, 0, :due) "
                 "ON CONFLICT(campaign_id, member_id) DO UPDATE SET pledged_kes = :amt, due_date = :due;",
                 {{":cid", campaignId}, {":mid", memberId}, {":amt", amount}, {":due", Trim(dueDate)}});
-      },
-      error);
+      });
 }
 
 }  // namespace orvela

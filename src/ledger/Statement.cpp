@@ -4,9 +4,11 @@
 // what it wrote and the same statement can be imported again safely.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 
+#include "base/Files.h"
+#include "base/Log.h"
 #include "base/MoneyText.h"
 #include "base/Text.h"
 #include "ledger/OrvelaDB.h"
@@ -30,13 +32,17 @@ bool ReadStatementLine(const std::string& text, statement::StatementLine& line) 
   return !line.code.empty() && line.amount > 0;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open statement file: " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("Cannot read statement file: " + path);
-  return text.str();
+std::string ReadStatementFile(const std::string& path) {
+  std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) throw std::runtime_error("Cannot read statement file: " + path);
+  return *text;
+}
+
+// The whole amount in the fund of one slot (0..4), the other four funds empty.
+FundAmounts InFund(int slot, double amount) {
+  FundAmounts funds;
+  funds[slot] = amount;
+  return funds;
 }
 
 }  // namespace
@@ -69,16 +75,11 @@ bool OrvelaDB::WriteStatementTemplate(const std::string& path) {
   return true;
 }
 
-bool OrvelaDB::ImportStatement(const std::string& path, int& matched, int& suspense, int& dupes,
-                                std::string& error) {
-  matched = suspense = dupes = 0;
-  error.clear();
-  if (!std::filesystem::exists(path)) {
-    error = "Statement file not found: " + path;
-    return false;
-  }
+Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
+  ImportCounts counts;
+  if (!std::filesystem::exists(path)) return {Refusal("Statement file not found: " + path), counts};
   const int64_t campaignId = ActiveCampaign();
-  for (const std::string& text : statement::SplitLines(ReadWholeFile(path))) {
+  for (const std::string& text : statement::SplitLines(ReadStatementFile(path))) {
     statement::StatementLine line;
     if (!ReadStatementLine(text, line)) continue;
     {
@@ -86,7 +87,7 @@ bool OrvelaDB::ImportStatement(const std::string& path, int& matched, int& suspe
           "SELECT 1 FROM receipts WHERE tx_ref = :r UNION ALL SELECT 1 FROM mpesa_suspense WHERE tx_ref = :r;",
           {{":r", line.code}});
       if (!known->Eof()) {
-        ++dupes;
+        ++counts.dupes;
         continue;
       }
     }
@@ -97,51 +98,41 @@ bool OrvelaDB::ImportStatement(const std::string& path, int& matched, int& suspe
       if (!member->Eof()) memberId = member->Int("id");
     }
     if (memberId >= 1) {
-      double funds[5] = {0, 0, 0, 0, 0};
-      funds[statement::FundForAccountRef(line.accountRef) - 1] = line.amount;
-      ReceiptRecord receipt;
-      std::string receiptError;  // a line whose receipt fails is passed over
-      if (RecordReceipt(memberId, "", "M-Pesa", line.code, funds[0], funds[1], funds[2], funds[3], funds[4],
-                        campaignId, "Matched from M-Pesa statement (" + line.accountRef + ")", receipt,
-                        receiptError))
-        ++matched;
+      Gift gift{memberId, "", "M-Pesa", line.code, InFund(statement::FundForAccountRef(line.accountRef) - 1, line.amount),
+                campaignId, "Matched from M-Pesa statement (" + line.accountRef + ")"};
+      // A line whose receipt is refused is passed over, neither counted nor parked.
+      if (auto recorded = RecordReceipt(gift))
+        ++counts.matched;
+      else
+        log::Warning("Statement line " + line.code + " passed over: " + recorded.Message());
       continue;
     }
     ParkInSuspense(line);
-    ++suspense;
+    ++counts.suspense;
   }
-  return true;
+  return {Result::Ok(), counts};
 }
 
-bool OrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot, ReceiptRecord& receipt,
-                                std::string& error) {
-  receipt = ReceiptRecord{};
-  error.clear();
+Outcome<ReceiptRecord> OrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t memberId, int fundSlot) {
   std::string code;
   std::string hint;
   double amount = 0;
   {
-    auto row = OpenQuery("SELECT * FROM mpesa_suspense WHERE id = " + std::to_string(suspenseId) +
-                         " AND status = 'OPEN';");
-    if (row->Eof()) {
-      error = "Please select an unmatched payment row first.";
-      return false;
-    }
+    auto row = OpenQuery("SELECT * FROM mpesa_suspense WHERE id = :id AND status = 'OPEN';", {{":id", suspenseId}});
+    if (row->Eof()) return {Refusal("Please select an unmatched payment row first."), {}};
     code = row->Text("tx_ref");
     hint = row->Text("account_hint");
     amount = row->Double("amount_kes");
   }
-  double funds[5] = {0, 0, 0, 0, 0};
-  funds[(fundSlot >= 1 && fundSlot <= 5) ? fundSlot - 1 : 0] = amount;
-  const int64_t campaignId = ActiveCampaign();
+  int slot = (fundSlot >= 1 && fundSlot <= FundAmounts::kCount) ? fundSlot - 1 : 0;
+  Gift gift{memberId, "", "M-Pesa", code, InFund(slot, amount), ActiveCampaign(), "Matched payment (" + hint + ")"};
   // The row is marked in the receipt's own transaction: a receipt never exists beside a row that
   // still shows as unmatched (which could then never be resolved).
   auto markMatched = [&](const ReceiptRecord& recorded) {
     Execute("UPDATE mpesa_suspense SET status = 'MATCHED', matched_receipt_no = :rno WHERE id = :id;",
-            {{":rno", recorded.receipt_no}, {":id", suspenseId}});
+            {{":rno", recorded.receiptNo}, {":id", suspenseId}});
   };
-  return RecordReceiptWith(memberId, "", "M-Pesa", code, funds, campaignId, "Matched payment (" + hint + ")",
-                           markMatched, receipt, error);
+  return RecordReceiptWith(gift, markMatched);
 }
 
 }  // namespace orvela

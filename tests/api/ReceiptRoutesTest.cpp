@@ -236,15 +236,17 @@ TEST(ReceiptRoutes, NumberCarriesThisYearAndContinuesTheSequence) {
               "VALUES (412, 'RCT-2025-0412', 'Last year', 'Cash', 10, '2025-12-31 18:00:00');");
   auto reply = srv.Post("/api/receipt", json{{"memberID", 2}, {"txRef", "NY1"}, {"tithe", 10}});
   EXPECT_EQ(reply.Json()["receiptNo"], "RCT-" + ThisYear() + "-0413");
-  ReceiptRecord shown;
+  std::optional<ReceiptRecord> loaded;
   {
     std::lock_guard<std::mutex> lock(srv.Thread().ApiLock());
-    ASSERT_TRUE(srv.Store().LoadReceipt("RCT-" + ThisYear() + "-0413", shown));
+    loaded = srv.Store().LoadReceipt("RCT-" + ThisYear() + "-0413");
   }
+  ASSERT_TRUE(loaded);
+  const ReceiptRecord& shown = *loaded;
   EXPECT_EQ(shown.id, 413);
-  EXPECT_EQ(shown.mcode, "MBR-0002");
-  EXPECT_EQ(shown.dname, "General Fellowship");
-  EXPECT_EQ(shown.tx_ref, "NY1");
+  EXPECT_EQ(shown.memberCode, "MBR-0002");
+  EXPECT_EQ(shown.groupName, "General Fellowship");
+  EXPECT_EQ(shown.txRef, "NY1");
 }
 
 TEST(ReceiptRoutes, LoadReceiptReadsVisitorAndNullCode) {
@@ -252,18 +254,18 @@ TEST(ReceiptRoutes, LoadReceiptReadsVisitorAndNullCode) {
   auto reply = srv.Post("/api/receipt", json{{"visitorName", "Guest"}, {"paymentMode", "cash"}, {"tithe", 10},
                                              {"offering", 5.5}});
   ASSERT_EQ(reply.Json()["ok"], true) << reply.body;
-  ReceiptRecord r;
   std::lock_guard<std::mutex> lock(srv.Thread().ApiLock());
-  ASSERT_TRUE(srv.Store().LoadReceipt(reply.Json()["receiptNo"], r));
-  EXPECT_EQ(r.mcode, "VISITOR");
-  EXPECT_EQ(r.dname, "Visitor");
-  EXPECT_EQ(r.giver_name, "Guest");
-  EXPECT_EQ(r.payment_mode, "cash");
-  EXPECT_EQ(r.tx_ref, "");
-  EXPECT_EQ(r.total_kes, 15.5);
-  EXPECT_EQ(r.offering_kes, 5.5);
-  EXPECT_FALSE(srv.Store().LoadReceipt(std::string(reply.Json()["receiptNo"]).substr(0, 8), r));
-  EXPECT_EQ(r.receipt_no, "");
+  std::optional<ReceiptRecord> loaded = srv.Store().LoadReceipt(reply.Json()["receiptNo"]);
+  ASSERT_TRUE(loaded);
+  const ReceiptRecord& r = *loaded;
+  EXPECT_EQ(r.memberCode, "VISITOR");
+  EXPECT_EQ(r.groupName, "Visitor");
+  EXPECT_EQ(r.giverName, "Guest");
+  EXPECT_EQ(r.paymentMode, "cash");
+  EXPECT_EQ(r.txRef, "");
+  EXPECT_EQ(r.totalKes, 15.5);
+  EXPECT_EQ(r.funds.offering, 5.5);
+  EXPECT_FALSE(srv.Store().LoadReceipt(std::string(reply.Json()["receiptNo"]).substr(0, 8)));
 }
 
 TEST(ReceiptRoutes, ConcurrentPostsAreNumberedOneAfterTheOther) {

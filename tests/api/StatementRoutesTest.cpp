@@ -236,13 +236,12 @@ TEST(StatementRoutes, StatusChangeThatFailsTakesTheReceiptBackToo) {
 
 TEST(StatementRoutes, StoreReportsAMissingStatementFile) {
   TestServer srv;
-  int matched = 1, suspense = 1, dupes = 1;
-  std::string error;
   std::lock_guard<std::mutex> lock(srv.Thread().ApiLock());
   const std::string path = srv.Dir().Dir() + "exports/none.csv";
-  EXPECT_FALSE(srv.Store().ImportStatement(path, matched, suspense, dupes, error));
-  EXPECT_EQ(error, "Statement file not found: " + path);
-  EXPECT_EQ(matched + suspense + dupes, 0);
+  auto imported = srv.Store().ImportStatement(path);
+  EXPECT_FALSE(imported);
+  EXPECT_EQ(imported.Message(), "Statement file not found: " + path);
+  EXPECT_EQ(imported.value.matched + imported.value.suspense + imported.value.dupes, 0);
 }
 
 }  // namespace

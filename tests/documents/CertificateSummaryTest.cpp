@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "documents/ReceiptFormatter.h"
+#include "documents/ReportDocuments.h"
 #include "documents/ReportFixtures.h"
 #include "base/Text.h"
 
 namespace orvela {
 namespace {
 
-using F = TReceiptFormatter;
+namespace F = receipt;
 
 bool Has(const std::string& html, const std::string& piece) { return html.find(piece) != std::string::npos; }
 
@@ -40,7 +40,7 @@ TEST(Certificate, MemberWithGivingGetsFundSumsAndWords) {
   test::ReportLedger ledger;
   ledger.SeedParish();
   ledger.AddReceipt("RCT-2026-0004", 2, "James Kariuki", "M-Pesa", "QX9", 0, 250.5, 0, 0, 0, "2026-03-09 09:00:00");
-  std::string html = F::ReportHtml(ledger.Db(), "certificate", 2);
+  std::string html = ledger.Report("certificate", 2);
   EXPECT_TRUE(Has(html, "color:#0f172a\">ANNUAL MEMBER GIVING & TITHE CERTIFICATE</div>"));
   std::string head =
       "<div style=\"border:3px double #7c2d12;border-radius:12px;padding:24px 28px;margin:14px 0;"
@@ -63,7 +63,7 @@ TEST(Certificate, MemberWithoutReceiptsGetsZeroRows) {
   ledger.SeedParish();
   ledger.Run("INSERT INTO members (id, member_code, full_name, phone_norm, district_id, created_at) VALUES "
              "(3, 'M-0003', 'Esther Akinyi', '254733000222', 3, '2026-02-01 10:00:00');");
-  std::string html = F::ReportHtml(ledger.Db(), "certificate", 3);
+  std::string html = ledger.Report("certificate", 3);
   EXPECT_TRUE(Has(html, ">Esther Akinyi</div>"));
   EXPECT_TRUE(Has(html, CertificateTail("0.00", "0.00", "0.00", "0.00", "0.00", 0, "KES 0.00",
                                         "Kenya Shillings Zero Only")));
@@ -114,7 +114,7 @@ std::string SummaryBody(const std::string& cards, const std::string& fundRows, c
 
 TEST(FinancialSummary, EmptyLedger) {
   test::ReportLedger ledger;
-  std::string html = F::ReportHtml(ledger.Db(), "summary", 1);
+  std::string html = ledger.Report("summary", 1);
   EXPECT_TRUE(Has(html, "color:#0f172a\">FINANCIAL SUMMARY & LEADERSHIP SIGN-OFF REPORT</div>"));
   std::string cards = Card("#7c2d12", "GRAND TOTAL", "KES 0.00") + Card("#059669", "M-PESA RECEIVED", "KES 0.00") +
                       Card("#d97706", "CASH ENVELOPES", "KES 0.00") + Card("#7c3aed", "BANK / CHEQUES", "KES 0.00");
@@ -129,7 +129,7 @@ TEST(FinancialSummary, EmptyLedger) {
 TEST(FinancialSummary, FiguresSharesAndDistrictsLargestFirst) {
   test::ReportLedger ledger;
   ledger.SeedParish();
-  std::string html = F::ReportHtml(ledger.Db(), "summary", 1);
+  std::string html = ledger.Report("summary", 1);
   std::string cards = Card("#7c2d12", "GRAND TOTAL", "KES 4,000.00") +
                       Card("#059669", "M-PESA RECEIVED", "KES 2,500.00") +
                       Card("#d97706", "CASH ENVELOPES", "KES 700.00") + Card("#7c3aed", "BANK / CHEQUES", "KES 800.00");

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "documents/DocumentFixtures.h"
-#include "documents/ReceiptFormatter.h"
+#include "documents/OfficialReceipt.h"
+#include "documents/ReceiptGraphics.h"
 
 namespace orvela {
 namespace {
 
-using F = TReceiptFormatter;
+namespace F = receipt;
 
 const char* kRowStart = "<tr><td style=\"padding:8px 10px;border:1px solid #cbd5e1;width:38px;text-align:center;color:#64748b\">";
 const char* kRowLabel = "</td><td style=\"padding:8px 10px;border:1px solid #cbd5e1;font-weight:700;color:#0f172a\">";
@@ -89,8 +90,8 @@ TEST(OfficialReceipt, VisitorCashReceiptShowsVisitorAndCashEnvelope) {
 
 TEST(OfficialReceipt, AllZeroFundsLeaveAnEmptyBodyButKeepTheStoredTotal) {
   ReceiptRecord r = test::VisitorCashReceipt();
-  r.welfare_kes = 0;
-  r.total_kes = 75;
+  r.funds.welfare = 0;
+  r.totalKes = 75;
   std::string html = F::OfficialReceiptHtml(r, test::ParishSettings());
   EXPECT_NE(html.find("<tbody style=\"border:1px solid #cbd5e1\"></tbody>"), std::string::npos);
   EXPECT_NE(html.find(">KES 75.00</td>"), std::string::npos);
@@ -101,14 +102,14 @@ TEST(OfficialReceipt, DatabaseAndSettingsTextsRenderAsText) {
   const std::string evil = "<script>alert(1)</script> & \"Co\"";
   const std::string shown = "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;";
   ChurchSettings s = test::ParishSettings();
-  for (std::string* field : {&s.church_name, &s.motto, &s.address_line, &s.phone_email, &s.giving_note,
-                             &s.brand_color, &s.group_singular, &s.fund1_label, &s.fund2_label, &s.fund3_label,
-                             &s.fund4_label, &s.fund5_label, &s.sign3_title, &s.logo_data_uri})
+  for (std::string* field : {&s.churchName, &s.motto, &s.addressLine, &s.phoneEmail, &s.givingNote,
+                             &s.brandColor, &s.groupSingular, &s.fund1Label, &s.fund2Label, &s.fund3Label,
+                             &s.fund4Label, &s.fund5Label, &s.sign3Title, &s.logoDataUri})
     *field = evil;
   ReceiptRecord r = test::MemberReceipt();
-  r.offering_kes = r.welfare_kes = 1;
-  for (std::string* field : {&r.receipt_no, &r.mcode, &r.giver_name, &r.dname, &r.payment_mode, &r.tx_ref, &r.notes,
-                             &r.created_at})
+  r.funds.offering = r.funds.welfare = 1;
+  for (std::string* field : {&r.receiptNo, &r.memberCode, &r.giverName, &r.groupName, &r.paymentMode, &r.txRef, &r.notes,
+                             &r.createdAt})
     *field = evil;
   std::string html = F::OfficialReceiptHtml(r, s);
   EXPECT_EQ(html.find("<script"), std::string::npos);

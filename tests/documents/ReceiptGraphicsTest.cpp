@@ -4,17 +4,18 @@
 #include <locale>
 #include <regex>
 
-#include "documents/ReceiptFormatter.h"
+#include "base/Codec.h"
+#include "documents/ReceiptGraphics.h"
 
 namespace orvela {
 namespace {
 
-using F = TReceiptFormatter;
+namespace F = receipt;
 
 ChurchSettings Named(const std::string& name) {
   ChurchSettings s;
-  s.church_name = name;
-  s.brand_color = "#7c2d12";
+  s.churchName = name;
+  s.brandColor = "#7c2d12";
   return s;
 }
 
@@ -41,25 +42,25 @@ TEST(ReceiptGraphics, EscapeHtmlReplacesEachSpecialCharacterOnce) {
 
 TEST(ReceiptGraphics, BrandColourIsTrimmedEscapedOrDefault) {
   ChurchSettings s;
-  s.brand_color = "   ";
+  s.brandColor = "   ";
   EXPECT_EQ(F::BrandColor(s), "#1e3a8a");
-  s.brand_color = " #0f766e ";
+  s.brandColor = " #0f766e ";
   EXPECT_EQ(F::BrandColor(s), "#0f766e");
-  s.brand_color = "red\" onload=\"x";
+  s.brandColor = "red\" onload=\"x";
   EXPECT_EQ(F::BrandColor(s), "red&quot; onload=&quot;x");
 }
 
 TEST(ReceiptGraphics, LogoIsTheStoredImageOrTheCrest) {
   ChurchSettings s;
-  s.logo_data_uri = "data:image/png;base64,iVBORw0KGgo+/=";
+  s.logoDataUri = "data:image/png;base64,iVBORw0KGgo+/=";
   EXPECT_EQ(F::LogoHtml(s, 68),
             "<img src=\"data:image/png;base64,iVBORw0KGgo+/=\" alt=\"Church Logo\" "
             "style=\"width:68px;height:68px;object-fit:contain;border-radius:10px;display:block\">");
-  s.logo_data_uri = "x\" onerror=\"alert(1)";
+  s.logoDataUri = "x\" onerror=\"alert(1)";
   EXPECT_EQ(F::LogoHtml(s, 64).find("\" onerror"), std::string::npos);
 
-  s.logo_data_uri = "  ";
-  s.brand_color = "";
+  s.logoDataUri = "  ";
+  s.brandColor = "";
   std::string crest = F::LogoHtml(s, 64);
   EXPECT_EQ(crest.rfind("<svg width=\"64\" height=\"64\" viewBox=\"0 0 72 72\" style=\"display:block\" "
                         "xmlns=\"http://www.w3.org/2000/svg\">", 0), 0u);
@@ -118,7 +119,7 @@ TEST(ReceiptGraphics, SealBottomReadsTreasuryAndTheDate) {
 
 TEST(ReceiptGraphics, SealFrameStarsAndColour) {
   ChurchSettings s = Named("X");
-  s.brand_color = " ";
+  s.brandColor = " ";
   std::string svg = F::SealSvg(s, "2026-01-01");
   EXPECT_EQ(svg.rfind("<svg width=\"146\" height=\"146\" viewBox=\"0 0 150 150\" style=\"display:block;opacity:0.88\" "
                       "xmlns=\"http://www.w3.org/2000/svg\"><g transform=\"rotate(-8 75 75)\">"

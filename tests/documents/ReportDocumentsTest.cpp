@@ -2,7 +2,8 @@
 
 #include <regex>
 
-#include "documents/ReceiptFormatter.h"
+#include "documents/ReceiptGraphics.h"
+#include "documents/ReportDocuments.h"
 #include "documents/ReportBodies.h"
 #include "documents/ReportFixtures.h"
 #include "base/Text.h"
@@ -10,7 +11,7 @@
 namespace orvela {
 namespace {
 
-using F = TReceiptFormatter;
+namespace F = receipt;
 
 const std::string kSignOffStart =
     "<div style=\"display:grid;grid-template-columns:repeat(3,minmax(0,1fr)) auto;gap:18px;align-items:end;"
@@ -64,7 +65,7 @@ std::string RegisterTotal(int count, const char* t, const char* o, const char* h
 TEST(ReportDocuments, EmptyRegisterInsideTheCommonFrame) {
   test::ReportLedger ledger;
   ChurchSettings s = test::ParishSettings();
-  std::string html = F::ReportHtml(ledger.Db(), "register", 1);
+  std::string html = ledger.Report("register", 1);
   std::string dated = std::regex_replace(
       html, std::regex("margin-top:2px\">\\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d<"),
       "margin-top:2px\">DATE<");
@@ -125,7 +126,7 @@ TEST(ReportDocuments, RegisterListsReceiptsOldestFirstWithFigureTotals) {
       row("RCT-2026-0003", "2026-03-02 11:15", "John Otieno", "Bank Transfer", ref("BT-77"), "0.00", "0.00", "0.00",
           "800.00") +
       RegisterTotal(3, "1,000.00", "500.00", "1,500.00", "4,000.00");
-  EXPECT_EQ(Body(F::ReportHtml(ledger.Db(), "register", 1)), expected);
+  EXPECT_EQ(Body(ledger.Report("register", 1)), expected);
 }
 
 std::string PledgesHead() {
@@ -147,7 +148,7 @@ std::string ProjectLine(const char* title, const char* target, const char* paid)
 
 TEST(ReportDocuments, PledgesWithoutActiveProject) {
   test::ReportLedger ledger;
-  std::string html = F::ReportHtml(ledger.Db(), "pledges", 1);
+  std::string html = ledger.Report("pledges", 1);
   EXPECT_EQ(Contains(html, "color:#0f172a\">PARISH DEVELOPMENT PLEDGES & BALANCES STATEMENT</div>"), "yes");
   EXPECT_EQ(DocumentNo(html), "PLG-" + NowLocal("%Y%m%d"));
   EXPECT_EQ(Body(html), ProjectLine("None", "KES 0.00", "KES 0.00") + PledgesHead() +
@@ -168,7 +169,7 @@ TEST(ReportDocuments, PledgesShowOverpaymentAndZeroPledge) {
            money + paid + "</td>" + money + balance + "</td><td style=\"padding:8px;border:1px solid #cbd5e1;"
            "text-align:right;font-weight:800;white-space:nowrap\">" + completion + "</td></tr>";
   };
-  EXPECT_EQ(Body(F::ReportHtml(ledger.Db(), "pledges", 1)),
+  EXPECT_EQ(Body(ledger.Report("pledges", 1)),
             ProjectLine("Church Roof", "KES 500,000.00", "KES 1,500.00") + PledgesHead() +
                 row("Mary Wanjiru (M-0001)", "St. Anne", "1,000.00", "1,500.00", "-500.00", "150.0%") +
                 row("James Kariuki (M-0002)", "St. Joseph", "0.00", "0.00", "0.00", "0.0%") +
@@ -199,7 +200,7 @@ std::string MemberTotals(const char* t, const char* o, const char* h, const char
 TEST(ReportDocuments, MemberStatementForIdZeroReportsOnMemberOne) {
   test::ReportLedger ledger;
   ledger.SeedParish();
-  std::string html = F::ReportHtml(ledger.Db(), "member", 0);
+  std::string html = ledger.Report("member", 0);
   EXPECT_EQ(DocumentNo(html), "STM-0001-" + NowLocal("%Y"));
   EXPECT_EQ(Contains(html, "color:#0f172a\">INDIVIDUAL MEMBER GIVING STATEMENT</div>"), "yes");
   std::string body = Body(html);
@@ -222,7 +223,7 @@ TEST(ReportDocuments, MemberStatementForIdZeroReportsOnMemberOne) {
 TEST(ReportDocuments, MemberStatementForUnknownMemberShowsPlaceholders) {
   test::ReportLedger ledger;
   ledger.SeedParish();
-  std::string html = F::ReportHtml(ledger.Db(), "member", 99);
+  std::string html = ledger.Report("member", 99);
   EXPECT_EQ(DocumentNo(html), "STM-0099-" + NowLocal("%Y"));
   const std::string dash = "\xE2\x80\x94";
   std::string body = Body(html);
@@ -235,11 +236,11 @@ TEST(ReportDocuments, MemberStatementForUnknownMemberShowsPlaceholders) {
 
 TEST(ReportDocuments, KindIsMatchedExactly) {
   test::ReportLedger ledger;
-  std::string html = F::ReportHtml(ledger.Db(), "Register", 1);
+  std::string html = ledger.Report("Register", 1);
   EXPECT_EQ(Contains(html, "color:#0f172a\">FINANCIAL SUMMARY & LEADERSHIP SIGN-OFF REPORT</div>"), "yes");
   EXPECT_EQ(DocumentNo(html), "FIN-" + NowLocal("%Y%m%d"));
-  EXPECT_EQ(DocumentNo(F::ReportHtml(ledger.Db(), "certificate", 42)), "CRT-0042-" + NowLocal("%Y"));
-  EXPECT_EQ(DocumentNo(F::ReportHtml(ledger.Db(), "register", 1)), DocumentNo(F::ReportHtml(ledger.Db(), "register", 7)));
+  EXPECT_EQ(DocumentNo(ledger.Report("certificate", 42)), "CRT-0042-" + NowLocal("%Y"));
+  EXPECT_EQ(DocumentNo(ledger.Report("register", 1)), DocumentNo(ledger.Report("register", 7)));
 }
 
 TEST(ReportDocuments, DocumentDateUsesEnglishMonthNames) {
@@ -251,7 +252,7 @@ TEST(ReportDocuments, DocumentDateUsesEnglishMonthNames) {
     when.tm_mday = 8;
     when.tm_hour = 9;
     when.tm_min = 5;
-    EXPECT_EQ(ReportDateTime(when), std::string("08 ") + months[m] + " 2026 09:05");
+    EXPECT_EQ(receipt::ReportDateTime(when), std::string("08 ") + months[m] + " 2026 09:05");
   }
 }
 
@@ -261,13 +262,13 @@ TEST(ReportDocuments, DatabaseAndSettingsTextsAreEscapedInEveryReport) {
   const std::string evil = "<script>alert(1)</script> & \"Co\"";
   const std::string shown = "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;";
   ChurchSettings s = test::ParishSettings();
-  for (std::string* field : {&s.church_name, &s.motto, &s.address_line, &s.phone_email, &s.giving_note,
-                             &s.group_singular, &s.group_plural, &s.project_term, &s.fund1_label, &s.fund2_label,
-                             &s.fund3_label, &s.fund4_label, &s.fund5_label, &s.sign1_title, &s.sign2_title,
-                             &s.sign3_title})
+  for (std::string* field : {&s.churchName, &s.motto, &s.addressLine, &s.phoneEmail, &s.givingNote,
+                             &s.groupSingular, &s.groupPlural, &s.projectTerm, &s.fund1Label, &s.fund2Label,
+                             &s.fund3Label, &s.fund4Label, &s.fund5Label, &s.sign1Title, &s.sign2Title,
+                             &s.sign3Title})
     *field = evil;
-  std::string error;
-  ASSERT_TRUE(ledger.Db().SaveSettings(s, error)) << error;
+  Result saved = ledger.Db().SaveSettings(s);
+  ASSERT_TRUE(saved) << saved.message;
   ledger.Run("INSERT INTO districts (id, name, leader_name) VALUES (1, :n, :n);", {{":n", evil}});
   ledger.Run("INSERT INTO members (id, member_code, full_name, phone_norm, district_id, created_at) "
              "VALUES (1, :n, :n, :n, 1, '2026-01-01 00:00:00');", {{":n", evil}});
@@ -276,13 +277,13 @@ TEST(ReportDocuments, DatabaseAndSettingsTextsAreEscapedInEveryReport) {
   ledger.Run("INSERT INTO pledges (campaign_id, member_id, pledged_kes, paid_kes, due_date) VALUES (1, 1, 5, 1, '');");
   ledger.AddReceipt(evil, 1, evil, evil, evil, 1, 1, 1, 1, 1, evil);
   for (const char* kind : {"register", "pledges", "member", "certificate", "summary"}) {
-    std::string html = F::ReportHtml(ledger.Db(), kind, 1);
+    std::string html = ledger.Report(kind, 1);
     EXPECT_EQ(html.find("<script"), std::string::npos) << kind;
     EXPECT_EQ(html.find("&amp;lt;"), std::string::npos) << kind;
     EXPECT_EQ(html.find("&amp;quot;"), std::string::npos) << kind;
     EXPECT_NE(html.find(shown), std::string::npos) << kind;
   }
-  EXPECT_NE(F::ReportHtml(ledger.Db(), "summary", 1).find(
+  EXPECT_NE(ledger.Report("summary", 1).find(
                 "<td style=\"padding:8px 10px;border:1px solid #cbd5e1;font-weight:700\">" + shown + "</td>"
                 "<td style=\"padding:8px 10px;border:1px solid #cbd5e1\">" + shown + "</td>"),
             std::string::npos);

@@ -2,13 +2,14 @@
 
 #include <filesystem>
 
-#include "documents/ReceiptFormatter.h"
+#include "documents/ReportDocuments.h"
+#include "documents/ReportExports.h"
 #include "documents/ReportFixtures.h"
 
 namespace orvela {
 namespace {
 
-using F = TReceiptFormatter;
+namespace F = receipt;
 
 const std::string kCsvHeader =
     "ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode,\"Zaka (Tithe)\",\"Sadaka\","
@@ -17,7 +18,7 @@ const std::string kCsvHeader =
 TEST(ReportExports, EmptyLedgerCsvIsTheHeaderLineAlone) {
   test::ReportLedger ledger;
   std::string path = ledger.Dir().Dir() + "app/exports/church_giving_register.csv";
-  EXPECT_TRUE(F::ExportRegisterCsv(ledger.Db(), path));
+  EXPECT_TRUE(F::ExportRegisterCsv(ReadRegisterExport(ledger.Db()), path));
   EXPECT_EQ(test::ReadFile(path), kCsvHeader);
 }
 
@@ -27,11 +28,11 @@ TEST(ReportExports, CsvListsNewestFirstAndKeepsQuotesAndCommasInOneField) {
   ledger.AddReceipt("RCT-2026-0004", 0, "Otieno, \"Baba\" John", "M-Pesa", "QX9", 0, 99.999, 0, 0, 0.5,
                     "2026-03-09 09:00:00");
   ChurchSettings s = test::ParishSettings();
-  s.fund2_label = "Sadaka, \"Sunday\"";
-  std::string error;
-  ASSERT_TRUE(ledger.Db().SaveSettings(s, error)) << error;
+  s.fund2Label = "Sadaka, \"Sunday\"";
+  Result saved = ledger.Db().SaveSettings(s);
+  ASSERT_TRUE(saved) << saved.message;
   std::string path = ledger.Dir().Dir() + "exports/register.csv";
-  ASSERT_TRUE(F::ExportRegisterCsv(ledger.Db(), path));
+  ASSERT_TRUE(F::ExportRegisterCsv(ReadRegisterExport(ledger.Db()), path));
   EXPECT_EQ(test::ReadFile(path),
             "ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode,\"Zaka (Tithe)\",\"Sadaka, \"\"Sunday\"\"\","
             "\"Parish Development / Harambee\",\"Caritas\",\"Shukrani\",TotalKES\r\n"
@@ -46,9 +47,9 @@ TEST(ReportExports, ReportPageIsFiveLinesAroundTheFragmentAndIsOverwritten) {
   test::ReportLedger ledger;
   std::string path = ledger.Dir().Dir() + "exports/official_report_summary.html";
   test::WriteFile(path, std::string(10000, 'x'));
-  ASSERT_TRUE(F::ExportReportHtml(ledger.Db(), "summary", path, 1));
+  ASSERT_TRUE(F::ExportReportHtml(ledger.Report("summary", 1), path));
   std::string page = test::ReadFile(path);
-  std::string fragment = F::ReportHtml(ledger.Db(), "summary", 1);
+  std::string fragment = ledger.Report("summary", 1);
   size_t paper = page.find("<div class=\"jr-paper\"");
   ASSERT_NE(paper, std::string::npos);
   EXPECT_EQ(page.substr(0, paper),
@@ -84,8 +85,8 @@ TEST(ReportExports, UnwritableTargetRaisesAnError) {
   test::ReportLedger ledger;
   std::string blocker = ledger.Dir().Dir() + "exports";
   test::WriteFile(blocker, "a file where the folder should be");
-  EXPECT_ANY_THROW(F::ExportRegisterCsv(ledger.Db(), blocker + "/church_giving_register.csv"));
-  EXPECT_ANY_THROW(F::ExportReportHtml(ledger.Db(), "register", blocker + "/official_report_register.html", 1));
+  EXPECT_ANY_THROW(F::ExportRegisterCsv(ReadRegisterExport(ledger.Db()), blocker + "/church_giving_register.csv"));
+  EXPECT_ANY_THROW(F::ExportReportHtml(ledger.Report("register", 1), blocker + "/official_report_register.html"));
 }
 
 }  // namespace

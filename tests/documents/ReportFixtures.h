@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "documents/DocumentFixtures.h"
+#include "documents/ReportDocuments.h"
 #include "ledger/OrvelaDB.h"
+#include "ledger/ReportReads.h"
 #include "support/TempDir.h"
 
 namespace orvela::test {
@@ -11,10 +13,14 @@ namespace orvela::test {
 class ReportLedger {
  public:
   ReportLedger() : db_(std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3")) {
-    std::string error;
-    if (!db_->SaveSettings(ParishSettings(), error)) throw std::runtime_error(error);
+    Result saved = db_->SaveSettings(ParishSettings());
+    if (!saved) throw std::runtime_error(saved.message);
   }
   OrvelaDB& Db() { return *db_; }
+  // The report of kind for the member, read from this ledger and rendered, as the routes do it.
+  std::string Report(const std::string& kind, int memberId) {
+    return receipt::ReportHtml(ReadReport(*db_, ReportKindFromText(kind), memberId));
+  }
   const TempDir& Dir() const { return dir_; }
 
   void Run(const std::string& sql, const sql::Params& params = {}) {

@@ -2,7 +2,7 @@
 
 #include "documents/DocumentFixtures.h"
 #include "base/MoneyText.h"
-#include "documents/ReceiptFormatter.h"
+#include "documents/ThermalReceipt.h"
 
 // GCC 12 misreads temporary strings joined inside braced lists as buffer overruns.
 #pragma GCC diagnostic ignored "-Warray-bounds"
@@ -12,7 +12,7 @@
 namespace orvela {
 namespace {
 
-using F = TReceiptFormatter;
+namespace F = receipt;
 using Lines = std::vector<std::string>;
 
 std::string Rep(char c, size_t n) { return std::string(n, c); }
@@ -125,8 +125,8 @@ TEST(ThermalReceipt, MemberReceiptPrintsEveryLineInFortyTwoColumns) {
 
 TEST(ThermalReceipt, CashVisitorReceiptHasNoCodeOrNoteLines) {
   ChurchSettings s = test::ParishSettings();
-  s.sign3_title = "";
-  s.giving_note = "";
+  s.sign3Title = "";
+  s.givingNote = "";
   Lines lines = SplitCrLf(F::ThermalReceiptText(test::VisitorCashReceipt(), s));
   Lines expected = {
       "Received From    : John Otieno [VISITOR]",
@@ -151,9 +151,9 @@ TEST(ThermalReceipt, CashVisitorReceiptHasNoCodeOrNoteLines) {
 
 TEST(ThermalReceipt, LongSignerTitleIsCutAndMarkupIsPrintedAsTyped) {
   ChurchSettings s = test::ParishSettings();
-  s.sign3_title = "Honorary Treasurer of the Parish Council";
+  s.sign3Title = "Honorary Treasurer of the Parish Council";
   ReceiptRecord r = test::MemberReceipt();
-  r.giver_name = "<b>Ann & \"Co\"</b>";
+  r.giverName = "<b>Ann & \"Co\"</b>";
   Lines lines = SplitCrLf(F::ThermalReceiptText(r, s));
   EXPECT_EQ(lines.back(), "Honorary Treasurer of th: " + Rep('_', 16));
   EXPECT_EQ(lines[7], "Received From    : <b>Ann & \"Co\"</b>");

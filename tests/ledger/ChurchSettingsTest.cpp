@@ -28,32 +28,32 @@ TEST(ChurchSettings, PresetsChooseTheirWordsByTrimmedLowerCaseKey) {
     ChurchSettings s;
     OrvelaDB::ApplyPreset(c.input, s);
     EXPECT_EQ(s.denomination, c.storedKey) << c.input;
-    EXPECT_EQ(s.group_singular, c.groupSingular) << c.input;
-    EXPECT_EQ(s.fund1_label, c.fund1) << c.input;
-    EXPECT_EQ(s.sign1_title, c.sign1) << c.input;
+    EXPECT_EQ(s.groupSingular, c.groupSingular) << c.input;
+    EXPECT_EQ(s.fund1Label, c.fund1) << c.input;
+    EXPECT_EQ(s.sign1Title, c.sign1) << c.input;
   }
   ChurchSettings catholic;
   OrvelaDB::ApplyPreset("catholic", catholic);
-  EXPECT_EQ(catholic.group_plural, "Jumuiyas");
-  EXPECT_EQ(catholic.project_term, "Parish Development");
-  EXPECT_EQ(catholic.fund2_label, "Sadaka (Sunday Offering)");
-  EXPECT_EQ(catholic.fund3_label, "Parish Development / Harambee");
-  EXPECT_EQ(catholic.fund4_label, "Caritas / Needy");
-  EXPECT_EQ(catholic.fund5_label, "Shukrani (Thanksgiving)");
-  EXPECT_EQ(catholic.sign2_title, "Finance Council Chair");
-  EXPECT_EQ(catholic.sign3_title, "Parish Treasurer");
+  EXPECT_EQ(catholic.groupPlural, "Jumuiyas");
+  EXPECT_EQ(catholic.projectTerm, "Parish Development");
+  EXPECT_EQ(catholic.fund2Label, "Sadaka (Sunday Offering)");
+  EXPECT_EQ(catholic.fund3Label, "Parish Development / Harambee");
+  EXPECT_EQ(catholic.fund4Label, "Caritas / Needy");
+  EXPECT_EQ(catholic.fund5Label, "Shukrani (Thanksgiving)");
+  EXPECT_EQ(catholic.sign2Title, "Finance Council Chair");
+  EXPECT_EQ(catholic.sign3Title, "Parish Treasurer");
 }
 
 TEST(ChurchSettings, PresetKeepsIdentityFields) {
   ChurchSettings s;
-  s.church_name = "St. Paul's";
-  s.logo_data_uri = "data:image/png;base64,AAA";
-  s.brand_color = "#123456";
+  s.churchName = "St. Paul's";
+  s.logoDataUri = "data:image/png;base64,AAA";
+  s.brandColor = "#123456";
   s.motto = "Motto";
   OrvelaDB::ApplyPreset("ack", s);
-  EXPECT_EQ(s.church_name, "St. Paul's");
-  EXPECT_EQ(s.logo_data_uri, "data:image/png;base64,AAA");
-  EXPECT_EQ(s.brand_color, "#123456");
+  EXPECT_EQ(s.churchName, "St. Paul's");
+  EXPECT_EQ(s.logoDataUri, "data:image/png;base64,AAA");
+  EXPECT_EQ(s.brandColor, "#123456");
   EXPECT_EQ(s.motto, "Motto");
 }
 
@@ -61,31 +61,32 @@ TEST(ChurchSettings, SaveTrimsAllButTheLogoAndRefusesABlankName) {
   test::TempDir dir;
   OrvelaDB db(dir.Dir() + "db.sqlite3");
   ChurchSettings s = db.LoadSettings();
-  std::string error;
 
-  s.church_name = " \t ";
-  EXPECT_FALSE(db.SaveSettings(s, error));
-  EXPECT_EQ(error, "Please enter the Church or Parish name.");
-  EXPECT_EQ(db.LoadSettings().church_name, "Our Church / Parish");
+  s.churchName = " \t ";
+  Result refused = db.SaveSettings(s);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.message, "Please enter the Church or Parish name.");
+  EXPECT_EQ(db.LoadSettings().churchName, "Our Church / Parish");
 
-  s.church_name = "  PCEA Kasarani  ";
-  s.logo_data_uri = "  data:x  ";
-  s.fund1_label = "\tZaka\r\n";
-  s.brand_color = "not a colour";
-  ASSERT_TRUE(db.SaveSettings(s, error)) << error;
-  EXPECT_EQ(error, "");
+  s.churchName = "  PCEA Kasarani  ";
+  s.logoDataUri = "  data:x  ";
+  s.fund1Label = "\tZaka\r\n";
+  s.brandColor = "not a colour";
+  Result saved = db.SaveSettings(s);
+  ASSERT_TRUE(saved) << saved.message;
+  EXPECT_EQ(saved.message, "");
   ChurchSettings back = db.LoadSettings();
-  EXPECT_EQ(back.church_name, "PCEA Kasarani");
-  EXPECT_EQ(back.logo_data_uri, "  data:x  ");
-  EXPECT_EQ(back.fund1_label, "Zaka");
-  EXPECT_EQ(back.brand_color, "not a colour");
+  EXPECT_EQ(back.churchName, "PCEA Kasarani");
+  EXPECT_EQ(back.logoDataUri, "  data:x  ");
+  EXPECT_EQ(back.fund1Label, "Zaka");
+  EXPECT_EQ(back.brandColor, "not a colour");
 
-  s.church_name = "Second";
-  s.sign3_title = "Treasurer";
-  ASSERT_TRUE(db.SaveSettings(s, error));
+  s.churchName = "Second";
+  s.sign3Title = "Treasurer";
+  ASSERT_TRUE(db.SaveSettings(s));
   auto q = db.OpenQuery("SELECT COUNT(*) AS n FROM church_settings;");
   EXPECT_EQ(q->Int("n"), 1);
-  EXPECT_EQ(db.LoadSettings().sign3_title, "Treasurer");
+  EXPECT_EQ(db.LoadSettings().sign3Title, "Treasurer");
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
     EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM ") + table + ";"), 0) << table;
   }
   ChurchSettings s = db.LoadSettings();
-  EXPECT_EQ(s.church_name, "Our Church / Parish");
+  EXPECT_EQ(s.churchName, "Our Church / Parish");
   EXPECT_EQ(s.denomination, "general");
-  EXPECT_EQ(s.group_singular, "Fellowship");
-  EXPECT_EQ(s.fund1_label, "Tithe");
-  EXPECT_EQ(s.brand_color, "#1e3a8a");
+  EXPECT_EQ(s.groupSingular, "Fellowship");
+  EXPECT_EQ(s.fund1Label, "Tithe");
+  EXPECT_EQ(s.brandColor, "#1e3a8a");
 }
 
 TEST(OrvelaDB, ReopeningMigratesMiddleDotInBothEncodingsAndKeepsData) {
@@ -44,17 +44,17 @@ TEST(OrvelaDB, ReopeningMigratesMiddleDotInBothEncodingsAndKeepsData) {
   std::string path = dir.Dir() + "data/db.sqlite3";
   {
     OrvelaDB db(path);
-    std::string error;
     ChurchSettings s = db.LoadSettings();
     // "0700 111 222 · office@x.org ·· " with a plain middle dot and a doubly encoded one
-    s.phone_email = "0700 111 222 \xC2\xB7 office@x.org \xC3\x82\xC2\xB7 box";
-    s.church_name = "St. Mark";
-    ASSERT_TRUE(db.SaveSettings(s, error)) << error;
+    s.phoneEmail = "0700 111 222 \xC2\xB7 office@x.org \xC3\x82\xC2\xB7 box";
+    s.churchName = "St. Mark";
+    Result saved = db.SaveSettings(s);
+    ASSERT_TRUE(saved) << saved.message;
   }
   OrvelaDB db(path);
   ChurchSettings s = db.LoadSettings();
-  EXPECT_EQ(s.phone_email, "0700 111 222 | office@x.org | box");
-  EXPECT_EQ(s.church_name, "St. Mark");
+  EXPECT_EQ(s.phoneEmail, "0700 111 222 | office@x.org | box");
+  EXPECT_EQ(s.churchName, "St. Mark");
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
 }
 

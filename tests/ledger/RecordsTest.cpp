@@ -22,6 +22,15 @@ class RecordsTest : public ::testing::Test {
             q->Text("notes"),         q->Int("men_count"),           q->Int("women_count"),
             q->Int("youth_count"),    q->Int("children_count"),      q->Int("visitors_count")};
   }
+  // Records the entry as the store does, leaving the value (the new id, 0 when refused) in id and
+  // the refusal's text (empty when recorded) in error_.
+  bool Add(const AttendanceEntry& e, int64_t& id) { return Keep(db_.AddAttendance(e), id); }
+  bool Add(const WelfareEntry& w, int64_t& id) { return Keep(db_.AddWelfare(w), id); }
+  bool Keep(const Outcome<int64_t>& added, int64_t& id) {
+    id = added.value;
+    error_ = added.Message();
+    return static_cast<bool>(added);
+  }
   int64_t Rows(const char* table) {
     auto q = db_.OpenQuery(std::string("SELECT COUNT(*) AS n FROM ") + table + ";");
     return q->Int("n");
@@ -44,7 +53,7 @@ TEST_F(RecordsTest, AttendanceFillsDefaultsTrimsAndNormalisesTheVisitorPhone) {
   e.firstVisitorPhone = "0712 345-678";
   e.invitedBy = " Mama Grace ";
   e.notes = "\tRainy morning ";
-  ASSERT_TRUE(db_.AddAttendance(e, id_, error_)) << error_;
+  ASSERT_TRUE(Add(e, id_)) << error_;
   EXPECT_EQ(error_, "");
   StoredAttendance a = Attendance(id_);
   EXPECT_EQ(a.date, NowLocal("%Y-%m-%d"));
@@ -63,7 +72,7 @@ TEST_F(RecordsTest, AttendanceKeepsAGivenDateServiceNameAndStatusTrimmed) {
   e.serviceName = " Easter Service ";
   e.women = 3;
   e.followupStatus = "  Called twice ";
-  ASSERT_TRUE(db_.AddAttendance(e, id_, error_)) << error_;
+  ASSERT_TRUE(Add(e, id_)) << error_;
   StoredAttendance a = Attendance(id_);
   EXPECT_EQ(a.date, "2026-04-05");
   EXPECT_EQ(a.name, "Easter Service");
@@ -74,7 +83,7 @@ TEST_F(RecordsTest, AttendanceWithNoCountsIsRefusedEvenWithAVisitorName) {
   AttendanceEntry e;
   e.firstVisitorName = "Jane Wanjiku";
   e.men = -4;
-  EXPECT_FALSE(db_.AddAttendance(e, id_, error_));
+  EXPECT_FALSE(Add(e, id_));
   EXPECT_EQ(error_, "Please enter attendance counts greater than 0 for at least one group.");
   EXPECT_EQ(id_, 0);
   EXPECT_EQ(Rows("service_attendance"), 0);
@@ -101,7 +110,7 @@ TEST_F(RecordsTest, AttendanceFollowUpStatusAndVisitorCountRules) {
     e.women = c.women;
     e.visitors = c.visitors;
     e.firstVisitorName = c.visitorName;
-    ASSERT_TRUE(db_.AddAttendance(e, id_, error_)) << c.what << ": " << error_;
+    ASSERT_TRUE(Add(e, id_)) << c.what << ": " << error_;
     StoredAttendance a = Attendance(id_);
     EXPECT_EQ(a.status, c.expectStatus) << c.what;
     EXPECT_EQ(a.men, c.expectMen) << c.what;
@@ -114,8 +123,8 @@ TEST_F(RecordsTest, NewIdIsTheHighestIdOfTheTable) {
   AttendanceEntry e;
   e.men = 1;
   int64_t first = 0;
-  ASSERT_TRUE(db_.AddAttendance(e, first, error_));
-  ASSERT_TRUE(db_.AddAttendance(e, id_, error_));
+  ASSERT_TRUE(Add(e, first));
+  ASSERT_TRUE(Add(e, id_));
   EXPECT_EQ(id_, first + 1);
   auto q = db_.OpenQuery("SELECT MAX(id) AS m FROM service_attendance;");
   EXPECT_EQ(q->Int("m"), id_);
@@ -124,8 +133,8 @@ TEST_F(RecordsTest, NewIdIsTheHighestIdOfTheTable) {
   WelfareEntry w;
   w.beneficiaryName = "Mary";
   w.amount = 100;
-  ASSERT_TRUE(db_.AddWelfare(w, first, error_));
-  ASSERT_TRUE(db_.AddWelfare(w, id_, error_));
+  ASSERT_TRUE(Add(w, first));
+  ASSERT_TRUE(Add(w, id_));
   EXPECT_EQ(id_, first + 1);
 }
 
@@ -145,7 +154,7 @@ TEST_F(RecordsTest, WelfareRefusesABlankNameAndAmountsUpToNineThousandthsOfAShil
     WelfareEntry w;
     w.beneficiaryName = c.name;
     w.amount = c.amount;
-    EXPECT_FALSE(db_.AddWelfare(w, id_, error_)) << c.amount;
+    EXPECT_FALSE(Add(w, id_)) << c.amount;
     EXPECT_EQ(error_, c.error);
     EXPECT_EQ(id_, 0);
   }
@@ -159,7 +168,7 @@ TEST_F(RecordsTest, WelfareOfOneCentIsStoredWithDefaultsAndTrimmedTexts) {
   w.amount = 0.01;
   w.approvedBy = " Pastor ";
   w.referenceNote = " Hospital bill ";
-  ASSERT_TRUE(db_.AddWelfare(w, id_, error_)) << error_;
+  ASSERT_TRUE(Add(w, id_)) << error_;
   auto q = db_.OpenQuery("SELECT * FROM welfare_payouts WHERE id = :id;", {{":id", id_}});
   ASSERT_FALSE(q->Eof());
   EXPECT_EQ(q->Text("payout_date"), NowLocal("%Y-%m-%d"));

@@ -1,0 +1,88 @@
+#include "ledger/ReportReads.h"
+
+#include "ledger/OrvelaDB.h"
+#include "ledger/RowReaders.h"
+
+namespace orvela {
+namespace {
+
+sql::Params MemberParam(int memberId) { return {{":id", static_cast<int64_t>(memberId)}}; }
+
+std::vector<ReceiptRecord> AllReceiptsOldestFirst(OrvelaDB& db) {
+  return ReadRows(db, "SELECT * FROM receipts ORDER BY id ASC;", ReceiptFromRow);
+}
+
+// Every receipt of the member on record; the certificate's year is a heading, not a filter.
+std::vector<ReceiptRecord> MemberReceipts(OrvelaDB& db, int memberId) {
+  return ReadRows(db, "SELECT * FROM receipts WHERE member_id=:id ORDER BY id ASC;", MemberParam(memberId),
+                  ReceiptFromRow);
+}
+
+std::optional<MemberIdentity> ReadMemberIdentity(OrvelaDB& db, int memberId) {
+  auto q = db.OpenQuery(
+      "SELECT m.member_code, m.full_name, m.phone_norm, d.name AS dname FROM members m "
+      "JOIN districts d ON d.id=m.district_id WHERE m.id=:id;",
+      MemberParam(memberId));
+  if (q->Eof()) return std::nullopt;
+  return MemberIdentity{q->Text("full_name"), q->Text("member_code"), q->Text("phone_norm"), q->Text("dname")};
+}
+
+std::vector<PledgeRow> ActivePledges(OrvelaDB& db) {
+  return ReadRows(db,
+                  "SELECT m.member_code, m.full_name, d.name AS dname, p.pledged_kes, p.paid_kes FROM pledges p "
+                  "JOIN campaigns c ON c.id=p.campaign_id AND c.active=1 JOIN members m ON m.id=p.member_id "
+                  "JOIN districts d ON d.id=m.district_id ORDER BY p.paid_kes DESC;",
+                  [](const Query& q) { return PledgeFromRow(q, "dname"); });
+}
+
+std::vector<GroupRow> GroupTotals(OrvelaDB& db) {
+  return ReadRows(db,
+                  "SELECT d.name, d.leader_name, COALESCE(SUM(r.total_kes),0) AS tot FROM districts d "
+                  "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id "
+                  "GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;",
+                  [](const Query& q) {
+                    GroupRow row;
+                    row.name = q.Text("name");
+                    row.leader = q.Text("leader_name");
+                    row.totalKes = q.Double("tot");
+                    return row;
+                  });
+}
+
+void ReadKindRows(OrvelaDB& db, ReportValues& values) {
+  switch (values.kind) {
+    case ReportKind::Register:
+      values.receipts = AllReceiptsOldestFirst(db);
+      break;
+    case ReportKind::Pledges:
+      db.ActiveCampaign(values.campaignTitle);
+      values.pledges = ActivePledges(db);
+      break;
+    case ReportKind::MemberStatement:
+    case ReportKind::Certificate:
+      values.member = ReadMemberIdentity(db, values.memberId);
+      values.receipts = MemberReceipts(db, values.memberId);
+      break;
+    case ReportKind::Summary:
+      values.groups = GroupTotals(db);
+      break;
+  }
+}
+
+}  // namespace
+
+ReportValues ReadReport(OrvelaDB& db, ReportKind kind, int memberId) {
+  ReportValues values;
+  values.kind = kind;
+  values.memberId = memberId < 1 ? 1 : memberId;
+  values.settings = db.LoadSettings();
+  values.figures = db.LoadDashboardFigures();
+  ReadKindRows(db, values);
+  return values;
+}
+
+RegisterExport ReadRegisterExport(OrvelaDB& db) {
+  return {db.LoadSettings(), ReadRows(db, "SELECT * FROM receipts ORDER BY id DESC;", ReceiptFromRow)};
+}
+
+}  // namespace orvela

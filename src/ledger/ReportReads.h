@@ -1,0 +1,16 @@
+// The reads behind the report documents and the register export. Each runs its queries fresh
+// and returns plain values; query failures throw sql::Error.
+#pragma once
+#include "ledger/ReportValues.h"
+
+namespace orvela {
+
+class OrvelaDB;
+
+// Settings, figures and the rows the kind shows. memberId below 1 means member 1.
+ReportValues ReadReport(OrvelaDB& db, ReportKind kind, int memberId);
+
+// The settings (for the fund labels) and every receipt, newest first.
+RegisterExport ReadRegisterExport(OrvelaDB& db);
+
+}  // namespace orvela

@@ -1,0 +1,47 @@
+// What each report document shows, read from the ledger as plain values: the settings, the
+// headline figures and the rows of the chosen kind. The documents render these and nothing else,
+// so a report can be built (and tested) from values alone.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ledger/ChurchSettings.h"
+#include "ledger/DashboardFigures.h"
+#include "ledger/LedgerRows.h"
+#include "ledger/ReceiptRecord.h"
+
+namespace orvela {
+
+enum class ReportKind { Register, Pledges, MemberStatement, Certificate, Summary };
+
+// "register", "pledges", "member" and "certificate" name their reports; any other text asks for
+// the financial summary.
+inline ReportKind ReportKindFromText(const std::string& kind) {
+  if (kind == "register") return ReportKind::Register;
+  if (kind == "pledges") return ReportKind::Pledges;
+  if (kind == "member") return ReportKind::MemberStatement;
+  if (kind == "certificate") return ReportKind::Certificate;
+  return ReportKind::Summary;
+}
+
+struct ReportValues {
+  ReportKind kind = ReportKind::Summary;
+  int memberId = 1;  // the member reported on; never below 1
+  ChurchSettings settings;
+  DashboardFigures figures;
+  // Only what the kind shows is read; the rest stays empty.
+  std::vector<ReceiptRecord> receipts;   // register: every receipt; member, certificate: the member's (oldest first)
+  std::optional<MemberIdentity> member;  // member, certificate: nothing when no such member
+  std::string campaignTitle;             // pledges: the active campaign, "None" without one
+  std::vector<PledgeRow> pledges;        // pledges: the active campaign's, most paid first
+  std::vector<GroupRow> groups;          // summary: every group, most given first
+};
+
+// The register as the CSV export writes it.
+struct RegisterExport {
+  ChurchSettings settings;
+  std::vector<ReceiptRecord> receipts;  // newest first
+};
+
+}  // namespace orvela

@@ -1,0 +1,33 @@
+#include "ledger/RowReaders.h"
+
+namespace orvela {
+
+ReceiptRecord ReceiptFromRow(const Query& q) {
+  ReceiptRecord receipt;
+  receipt.id = static_cast<int32_t>(q.Int("id"));
+  receipt.receiptNo = q.Text("receipt_no");
+  receipt.giverName = q.Text("giver_name");
+  receipt.paymentMode = q.Text("payment_mode");
+  receipt.txRef = q.Text("tx_ref");
+  receipt.totalKes = q.Double("total_kes");
+  receipt.funds.tithe = q.Double("tithe_kes");
+  receipt.funds.offering = q.Double("offering_kes");
+  receipt.funds.harambee = q.Double("harambee_kes");
+  receipt.funds.welfare = q.Double("welfare_kes");
+  receipt.funds.thanksgiving = q.Double("thanksgiving_kes");
+  receipt.notes = q.Text("notes");
+  receipt.createdAt = q.Text("created_at");
+  return receipt;
+}
+
+PledgeRow PledgeFromRow(const Query& q, const char* groupColumn) {
+  PledgeRow row;
+  row.memberCode = q.Text("member_code");
+  row.fullName = q.Text("full_name");
+  row.groupName = q.Text(groupColumn);
+  row.pledgedKes = q.Double("pledged_kes");
+  row.paidKes = q.Double("paid_kes");
+  return row;
+}
+
+}  // namespace orvela
