@@ -5,18 +5,23 @@
 
 #include "api/LedgerRoutes.h"
 #include "api/RequestMembers.h"
+#include "api/RouteReply.h"
 #include "documents/ReportDocuments.h"
 #include "documents/ReportExports.h"
 #include "ledger/ReportReads.h"
 
 namespace orvela::api {
 
+std::string RenderReport(OrvelaDB& store, const std::string& kind, int memberId) {
+  return receipt::ReportHtml(ReadReport(store, ReportKindFromText(kind), memberId));
+}
+
 void HandleReportPreview(RouteContext& ctx) {
   const Json& r = *ctx.request;
   std::string kind = ReadText(r, "kind", "summary");
   int32_t memberId = ReadInt(r, "memberID", 1);
   ctx.response["ok"] = true;
-  ctx.response["reportHTML"] = receipt::ReportHtml(ReadReport(ctx.store, ReportKindFromText(kind), memberId));
+  ctx.response["reportHTML"] = RenderReport(ctx.store, kind, memberId);
 }
 
 void HandleExportReports(RouteContext& ctx) {
@@ -27,9 +32,8 @@ void HandleExportReports(RouteContext& ctx) {
   // kind as received.
   std::string htmlPath = ctx.appDir + receipt::ExportReportFileName(kind);
   std::string csvPath = ctx.appDir + receipt::ExportRegisterFileName();
-  std::string reportHtml = receipt::ReportHtml(ReadReport(ctx.store, ReportKindFromText(kind), memberId));
   // A file that was not written must not be reported as exported.
-  if (!receipt::ExportReportHtml(reportHtml, htmlPath)) throw std::runtime_error("Could not write " + htmlPath);
+  if (!receipt::ExportReportHtml(RenderReport(ctx.store, kind, memberId), htmlPath)) throw std::runtime_error("Could not write " + htmlPath);
   if (!receipt::ExportRegisterCsv(ReadRegisterExport(ctx.store), csvPath))
     throw std::runtime_error("Could not write " + csvPath);
   ctx.response["ok"] = true;

@@ -1,5 +1,5 @@
 // What the ledger routes put into their replies: the refusal every route gives ("ok" false and
-// the operation's message, status 200), and the two receipt documents.
+// the operation's message, status 200), a rendered report, and the two receipt documents.
 #pragma once
 #include <string>
 
@@ -15,6 +15,10 @@ inline void Refuse(RouteContext& ctx, const std::string& error) {
   ctx.response["error"] = error;
 }
 inline void Refuse(RouteContext& ctx, const Result& refusal) { Refuse(ctx, refusal.message); }
+
+// The report of kind ("register", "pledges", "member", "certificate", else the summary) for the
+// member, read from the ledger and rendered as one A4 HTML fragment.
+std::string RenderReport(OrvelaDB& store, const std::string& kind, int memberId);
 
 // "officialHTML" (the A4 receipt) and "thermal80mm" (the 80 mm text), from one record and settings.
 void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& rec, const ChurchSettings& settings);

@@ -5,10 +5,9 @@
 #include "api/Gamification.h"
 #include "api/SettingsJson.h"
 #include "api/StateLists.h"
+#include "api/RouteReply.h"
 #include "documents/OfficialReceipt.h"
-#include "documents/ReportDocuments.h"
 #include "documents/ThermalReceipt.h"
-#include "ledger/ReportReads.h"
 #include "ledger/StateReads.h"
 
 namespace orvela::api {
@@ -77,7 +76,7 @@ ordered_json BuildStateDocument(OrvelaDB& store) {
   doc["sms"] = SmsList(ReadSmsList(store));
   doc["attendance"] = AttendanceList(ReadAttendanceList(store));
   doc["welfarePayouts"] = WelfareList(ReadWelfareList(store));
-  doc["defaultReportHTML"] = receipt::ReportHtml(ReadReport(store, ReportKind::Summary, 0));
+  doc["defaultReportHTML"] = RenderReport(store, "summary", 0);
   return doc;
 }
 
