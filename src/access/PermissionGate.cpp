@@ -34,7 +34,6 @@ bool IsOneOf(const std::string& path, const char* const (&paths)[N]) {
   return false;
 }
 
-
 void Refuse(ApiReply& refusal, int status, const char* flag, const char* message) {
   Json body = Json::object();
   body["ok"] = false;
@@ -52,9 +51,7 @@ std::string RequestToken(const ApiRequest& request) {
   SuiteRequest query{request};
   std::string token = Trim(query.QueryValue("_znd_tok"));
   if (!token.empty()) return token;
-  std::string body = Trim(request.body);
-  if (body.empty()) return {};
-  return Trim(TextMember(ParseOrderedObject(body), "_zndToken"));
+  return Trim(TextMember(ParseOrderedObject(request.body), "_zndToken"));
 }
 
 // The decision for a signed-in user; true to pass.

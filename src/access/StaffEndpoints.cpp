@@ -149,7 +149,8 @@ Json SavedUsers(const SuiteContext& context, const Json& current, const Json& se
 Json NextDocument(const SuiteContext& context, const Json& input, const Json& current) {
   Json next = Json::object();
   next["enabled"] = BoolMember(input, "enabled", IsRbacEnabled(current));
-  next["requireLoginOnStart"] = BoolMember(input, "requireLoginOnStart", BoolMember(current, "requireLoginOnStart", false));
+  next["requireLoginOnStart"] =
+      BoolMember(input, "requireLoginOnStart", BoolMember(current, "requireLoginOnStart", false));
   next["autoLockMinutes"] =
       input.contains("autoLockMinutes") && input["autoLockMinutes"].is_number() ? RbacAutoLockMinutes(input)
                                                                                : RbacAutoLockMinutes(current);
@@ -170,7 +171,8 @@ Result CheckAdministrators(const Json& next) {
     activeAdmin = true;
     if (!Trim(TextMember(user, "pinHash")).empty()) adminWithPin = true;
   }
-  if (!activeAdmin) return Result::Refused(422, "At least one active Owner / Administrator account must remain enabled.");
+  if (!activeAdmin)
+    return Result::Refused(422, "At least one active Owner / Administrator account must remain enabled.");
   if (IsRbacEnabled(next) && !adminWithPin)
     return Result::Refused(
         422, "Set a 4-8 digit PIN on your Owner / Administrator account before turning on Staff Access.");
@@ -190,7 +192,8 @@ void SaveStaff(const SuiteContext& context, const HeldFiles& held, SignInTable& 
                const Json& input, ApiReply& reply) {
   std::string token = Trim(TextMember(input, "token"));
   Json current = LoadRbacConfig(context, held);
-  SaveAuthorisation auth = AuthoriseSave(context, signIns, throttle, current, token, Trim(TextMember(input, "adminPin")));
+  std::string adminPin = Trim(TextMember(input, "adminPin"));
+  SaveAuthorisation auth = AuthoriseSave(context, signIns, throttle, current, token, adminPin);
   if (auth.authority == SaveAuthority::Throttled) return ReplyThrottled(reply, auth.lockedSeconds);
   if (auth.authority == SaveAuthority::Denied) return ReplySaveDenied(reply);
 

@@ -16,10 +16,10 @@ std::string LanPhoneUrl(const SuiteContext& context) {
   return "http://" + context.LanAddress() + ":" + std::to_string(context.Port()) + "/";
 }
 
-ordered_json UpdateJson(const suite::UpdateStatus& update) {
+ordered_json UpdateJson(const SuiteContext& context, const suite::UpdateStatus& update) {
   ordered_json u;
   u["status"] = update.status;
-  u["currentVersion"] = suite::kSuiteVersion;
+  u["currentVersion"] = context.Version();
   u["latestVersion"] = update.latestVersion;
   u["releaseNotes"] = update.releaseNotes;
   u["readyToRestart"] = update.status == "ready_to_restart" && !update.pendingUpdate.empty();
@@ -48,12 +48,12 @@ void HandleSuiteInfo(const SuiteContext& context, SettingsFiles& files, const su
   info["ok"] = true;
   info["appSlug"] = context.Slug();
   info["appName"] = context.AppName();
-  info["version"] = suite::kSuiteVersion;
+  info["version"] = context.Version();
   info["platform"] = suite::kOsTag;
   info["machineId"] = context.MachineId();
   info["lanPhoneURL"] = LanPhoneUrl(context);
   info["productPageURL"] = context.Addresses().ApiBaseUrl() + "/apps/" + context.Slug();
-  info["update"] = UpdateJson(update.Current());
+  info["update"] = UpdateJson(context, update.Current());
   files.WithFiles([&](const HeldFiles& held) { AddStoredMembers(context, held, hardware, info); });
   JsonReply(reply, info);
 }
@@ -63,7 +63,7 @@ void HandleSyncPing(const SuiteContext& context, const SuiteRequest&, ApiReply& 
   ping["ok"] = true;
   ping["appSlug"] = context.Slug();
   ping["appName"] = context.AppName();
-  ping["version"] = suite::kSuiteVersion;
+  ping["version"] = context.Version();
   ping["machineId"] = context.MachineId();
   ping["port"] = context.Port();
   ping["lanPhoneURL"] = LanPhoneUrl(context);

@@ -33,7 +33,9 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s) {
       {"GET", "/api/zendri/rbac/config", SuiteInput::Query,
        [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacConfig(ctx, st.files, st.signIns, r, reply); }},
       {"GET", "/api/zendri/info", SuiteInput::None,
-       [&](const SuiteRequest& r, ApiReply& reply) { HandleSuiteInfo(ctx, st.files, st.update, st.hardware, r, reply); }},
+       [&](const SuiteRequest& r, ApiReply& reply) {
+         HandleSuiteInfo(ctx, st.files, st.update, st.hardware, r, reply);
+       }},
       {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
       {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
       {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None,
@@ -73,11 +75,15 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s) {
        [&](const SuiteRequest& r, ApiReply& reply) { messaging::HandleCashDrawer(ctx, r, reply); }},
       {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/rbac/login", SuiteInput::Object,
-       [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacLogin(ctx, st.files, st.signIns, st.pinThrottle, r, reply); }},
+       [&](const SuiteRequest& r, ApiReply& reply) {
+         HandleRbacLogin(ctx, st.files, st.signIns, st.pinThrottle, r, reply);
+       }},
       {"POST", "/api/zendri/rbac/logout", SuiteInput::Object,
        [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacLogout(ctx, st.files, st.signIns, r, reply); }},
       {"POST", "/api/zendri/rbac/save", SuiteInput::Object,
-       [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacSave(ctx, st.files, st.signIns, st.pinThrottle, r, reply); }},
+       [&](const SuiteRequest& r, ApiReply& reply) {
+         HandleRbacSave(ctx, st.files, st.signIns, st.pinThrottle, r, reply);
+       }},
       {"POST", "/api/zendri/rbac/audit", SuiteInput::Object,
        [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacAudit(ctx, st.files, st.signIns, r, reply); }},
   };

@@ -8,12 +8,15 @@
 
 namespace orvela::backup {
 
-void HandleBackupStatus(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply);
+void HandleBackupStatus(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply);
 void HandleBackupDownload(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
                           ApiReply& reply);
-void HandleBackupConfig(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply);
+void HandleBackupConfig(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply);
 void HandleBackupPickFolder(const SuiteRequest& request, ApiReply& reply);
-void HandleBackupRunNow(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply);
+void HandleBackupRunNow(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply);
 void HandleBackupRestore(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
                          ApiReply& reply);
 void HandleBackupCloudStatus(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,

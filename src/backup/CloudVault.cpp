@@ -114,12 +114,14 @@ BackupReply CloudRestore(const SuiteContext& context, SettingsFiles& files, cons
         422, "Enter your Backup Password (at least 4 characters) to unlock and restore this cloud backup.");
   ordered_json body = Identity(context, account, true);
   body["as_json"] = true;
-  suite::HttpResult result = PostJson(suite::VaultDownloadUrl(VaultBase(context), context.Slug(), UrlEncode(backupId)), body);
+  suite::HttpResult result =
+      PostJson(suite::VaultDownloadUrl(VaultBase(context), context.Slug(), UrlEncode(backupId)), body);
   if (!result.ok)
     return BackupReply::Refused(503, "Could not download backup from Remote Cloud. Check your internet connection.");
   if (result.status < 200 || result.status > 299) return PassedBack(result);
   json parsed = json::parse(result.body, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return BackupReply::Refused(502, "Could not read Remote Cloud backup.");
+  if (parsed.is_discarded() || !parsed.is_object())
+    return BackupReply::Refused(502, "Could not read Remote Cloud backup.");
   std::string data = Trim(TextMember(parsed, "backup_base64"));
   if (data.empty()) return BackupReply::Refused(404, "Remote Cloud backup copy was empty.");
   return RestoreBackup(context, files, json{{"dataBase64", data}, {"passphrase", account.passphrase}});

@@ -35,7 +35,8 @@ Result WriteFileSafely(const std::string& path, const std::string& bytes) {
   errno = 0;
   if (!platform::WriteFileAtomic(path, bytes)) {
     int code = errno;
-    return Result::Refused(500, "Could not write " + path + (code ? std::string(": ") + std::strerror(code) : std::string()));
+    std::string cause = code ? std::string(": ") + std::strerror(code) : std::string();
+    return Result::Refused(500, "Could not write " + path + cause);
   }
   return Result::Ok();
 }

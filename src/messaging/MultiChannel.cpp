@@ -81,7 +81,7 @@ ProviderCall TwilioCall(const Json& config, const std::string& to, const std::st
 }
 
 ApiReply SendSms(const std::string& provider, const Json& config, const std::string& appName,
-                const std::string& recipient, const std::string& message) {
+                 const std::string& recipient, const std::string& message) {
   ProviderCall call;
   if (provider == "africastalking") {
     std::string username = Member(config, "username"), apiKey = Member(config, "apiKey");
@@ -133,7 +133,7 @@ ApiReply SendSms(const std::string& provider, const Json& config, const std::str
 }
 
 ApiReply SendEmail(const std::string& provider, const Json& config, const std::string& appName,
-                  const std::string& recipient, const std::string& subject, const std::string& message) {
+                   const std::string& recipient, const std::string& subject, const std::string& message) {
   std::string apiKey = Member(config, "apiKey"), fromEmail = Member(config, "fromEmail");
   if (apiKey.empty() || fromEmail.empty()) return Refuse("Save your Email Service Key and From Email first.");
   std::string fromName = Trim(TextMember(config, "fromName", appName));
@@ -178,7 +178,7 @@ ApiReply SendEmail(const std::string& provider, const Json& config, const std::s
 }
 
 ApiReply SendWhatsApp(const std::string& provider, const Json& config, const std::string& recipient,
-                     const std::string& message) {
+                      const std::string& message) {
   ProviderCall call;
   if (provider == "meta_cloud") {
     std::string phoneId = Member(config, "phoneNumberId"), token = Member(config, "accessToken");
@@ -252,7 +252,8 @@ ApiReply SendOnChannel(const SuiteContext& context, SettingsFiles& files, const 
   if (channel == "whatsapp") {
     std::string name = ProviderName(requested, settings, "waProvider", "direct_wa");
     const Json* config = ConfigObject(settings, "waProviderConfig");
-    if (name == "direct_wa") return Succeed(Json{{"ok", true}, {"directWa", true}, {"message", "Opening WhatsApp directly."}});
+    if (name == "direct_wa")
+      return Succeed(Json{{"ok", true}, {"directWa", true}, {"message", "Opening WhatsApp directly."}});
     if (!config) return Refuse("Save your WhatsApp Business settings first.");
     return SendWhatsApp(name, *config, recipient, message);
   }

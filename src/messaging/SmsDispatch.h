@@ -15,7 +15,8 @@ namespace orvela::messaging {
 // request: the request object, whose mspaceApiKey/mspaceUsername/mspaceSenderId/mspaceMethod
 // strings override the stored settings for this one send.
 ApiReply SendViaMspace(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request,
-                       const nlohmann::ordered_json& settings, const std::string& recipient, const std::string& message);
+                       const nlohmann::ordered_json& settings, const std::string& recipient,
+                       const std::string& message);
 // port: the request's port, or "" for the stored "modemPort". recipient: comma-separated numbers.
 ApiReply SendViaModem(const SuiteContext& context, SettingsFiles& files, const nlohmann::ordered_json& settings,
                       const std::string& port, const std::string& recipient, const std::string& message);

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "suite/HttpRunner.h"
 #include "suite/OutsideAddresses.h"
 
 namespace orvela {
 
 class SuiteContext {
  public:
-  static constexpr const char* kVersion = "1.2.0";
-
   // Creates the data, updates and backups folders when missing. hosts: the outside services'
   // addresses; tests pass fakes on 127.0.0.1.
   SuiteContext(const std::string& slug, const std::string& appName, const std::string& appDir, uint16_t port,
@@ -21,6 +20,7 @@ class SuiteContext {
 
   const std::string& Slug() const { return slug_; }  // trimmed, lower case
   const std::string& AppName() const { return appName_; }
+  const char* Version() const { return suite::kSuiteVersion; }  // "1.2.0"
   const std::string& AppDir() const { return appDir_; }  // ends in "/"
   uint16_t Port() const { return port_; }
   // "ZNM-" and 12 upper-case hex digits; changes with the program folder, host name or user.

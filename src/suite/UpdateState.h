@@ -4,11 +4,13 @@
 #include <mutex>
 #include <string>
 
+#include "suite/HttpRunner.h"
+
 namespace orvela::suite {
 
 struct UpdateStatus {
   std::string status = "up_to_date";  // up_to_date, checking, downloading, ready_to_restart, offline
-  std::string latestVersion = "1.2.0";
+  std::string latestVersion = kSuiteVersion;
   std::string releaseNotes;
   std::string pendingUpdate;  // path of a prepared update script
 };

@@ -35,9 +35,8 @@ TEST(ErrorLog, GatewayServerErrorLeavesALine) {
   auto reply = server.Post("/api/zendri/integrations", {{"modemPort", "/dev/ttyUSB0"}});
   ASSERT_EQ(reply.status, 500) << reply.body;
   EXPECT_EQ(reply.Json()["error"], "The integration settings could not be saved.");
-  EXPECT_NE(log.Text().find("ERROR 500 for POST /api/zendri/integrations: The integration settings could not be saved."),
-            std::string::npos)
-      << log.Text();
+  const std::string line = "ERROR 500 for POST /api/zendri/integrations: The integration settings could not be saved.";
+  EXPECT_NE(log.Text().find(line), std::string::npos) << log.Text();
 }
 
 TEST(ErrorLog, FailedScheduledBackupLeavesALine) {
