@@ -179,12 +179,12 @@ bool HasRbacPermission(const StaffDocument& document, const StaffDocument* user,
   const Json* role = FindRbacRole(document, roleId);
   if (role && BoolMember(*role, "fullAccess", false)) return true;
   if (SameTextAscii(roleId, "admin")) return true;
-  auto own = user->find("actions");
-  if (BoolMember(*user, "useCustomPermissions", false) && own != user->end() && own->is_object())
-    return BoolMember(*own, permission.c_str(), false);
+  const Json* own = FindMember(*user, "actions");
+  if (BoolMember(*user, "useCustomPermissions", false) && own && own->is_object())
+    return BoolMember(*own, permission, false);
   if (!role) return false;
-  auto actions = role->find("actions");
-  return actions != role->end() && actions->is_object() && BoolMember(*actions, permission.c_str(), false);
+  const Json* actions = FindMember(*role, "actions");
+  return actions && actions->is_object() && BoolMember(*actions, permission, false);
 }
 
 long long MillisecondsSinceStart() {

@@ -67,7 +67,7 @@ std::string DeviceName() {
 Result UploadRefusal(const suite::HttpResult& result) {
   json parsed = json::parse(result.body, nullptr, false);
   bool isObject = !parsed.is_discarded() && parsed.is_object();
-  if (result.status >= 200 && result.status <= 299 && isObject && parsed.value("ok", json(false)) == json(true))
+  if (result.status >= 200 && result.status <= 299 && isObject && BoolMember(parsed, "ok", false))
     return Result::Ok();
   std::string error = isObject ? Trim(TextMember(parsed, "error")) : std::string();
   if (error.empty()) error = "Remote Cloud upload did not complete (code " + std::to_string(result.status) + ").";

@@ -1,9 +1,9 @@
 #include "messaging/HardwareScan.h"
 
+#include "base/Json.h"
 #include "base/Text.h"
 #include "messaging/GsmModem.h"
 #include "platform/Printers.h"
-#include "base/Json.h"
 #include "platform/SerialPort.h"
 
 namespace orvela::messaging {
