@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view envelope(reinterpret_cast<const char*>(data), size);
   orvela::backup::OpenedArchive opened = orvela::backup::OpenArchive(envelope, "fuzz password");
-  orvela::fuzz::Require(opened.ok || (!opened.error.empty() && opened.plaintext.empty()),
-                        "a refused archive gives a message and no text", opened.error);
+  const orvela::Result& result = opened.result;
+  orvela::fuzz::Require(result.ok || (!result.message.empty() && opened.plaintext.empty()),
+                        "a refused archive gives a message and no text", result.message);
   return 0;
 }

@@ -1,12 +1,9 @@
 #include "access/PermissionGate.h"
 
-#include <mutex>
-
 #include "access/StaffAccounts.h"
-#include "api/LedgerRoutes.h"
+#include "base/Json.h"
 #include "base/Text.h"
-#include "suite/SuiteRoute.h"
-#include "suite/ZendriManager.h"
+#include "suite/SuiteRequest.h"
 
 namespace orvela {
 
@@ -37,7 +34,6 @@ bool IsOneOf(const std::string& path, const char* const (&paths)[N]) {
   return false;
 }
 
-
 void Refuse(ApiReply& refusal, int status, const char* flag, const char* message) {
   Json body = Json::object();
   body["ok"] = false;
@@ -50,23 +46,12 @@ void RefuseSignInRequired(ApiReply& refusal) {
   Refuse(refusal, 401, "rbacRequired", "Please sign in with your staff account to perform this action.");
 }
 
-// The ledger routes run whatever the method, so on a route that changes data every method but
-// DELETE is judged as a write; otherwise a GET, HEAD, PATCH or OPTIONS would slip past the checks.
-bool IsLedgerWrite(const std::string& path) {
-  const api::LedgerRoute* route = api::FindLedgerRoute(path);
-  return route && route->changesData;
-}
-
 // The sign-in token: the query member "_znd_tok", else the body member "_zndToken".
 std::string RequestToken(const ApiRequest& request) {
   SuiteRequest query{request};
   std::string token = Trim(query.QueryValue("_znd_tok"));
   if (!token.empty()) return token;
-  std::string body = Trim(request.body);
-  if (body.empty()) return {};
-  Json parsed = Json::parse(body, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return {};
-  return Trim(RbacText(parsed, "_zndToken"));
+  return Trim(TextMember(ParseOrderedObject(request.body), "_zndToken"));
 }
 
 // The decision for a signed-in user; true to pass.
@@ -98,18 +83,23 @@ bool DecideForUser(const Json& document, const Json& user, const std::string& me
 
 }  // namespace
 
-bool PermissionGate(TZendriManager& manager, const ApiRequest& request, ApiReply& refusal) {
+PermissionGate::PermissionGate(const SuiteContext& context, SettingsFiles& files, const SignInTable& signIns,
+                               PathPredicate changesLedgerData)
+    : context_(context), files_(files), signIns_(signIns), changesLedgerData_(std::move(changesLedgerData)) {}
+
+bool PermissionGate::Allows(const ApiRequest& request, ApiReply& refusal) const {
   const std::string& path = request.path;
   if (!StartsWith(path, "/api/")) return true;
   if (IsOneOf(path, kExemptPaths)) return true;
   std::string method = AsciiUpper(Trim(request.method));
-  bool ledgerWrite = IsLedgerWrite(path);
+  // The ledger routes run whatever the method, so on a route that changes data every method but
+  // DELETE is judged as a write; otherwise a GET, HEAD, PATCH or OPTIONS would slip past the checks.
+  bool ledgerWrite = changesLedgerData_ && changesLedgerData_(path);
   if (method == "OPTIONS" && !ledgerWrite) return true;
 
-  std::lock_guard<std::mutex> lock(manager.Lock());
-  Json document = LoadRbacConfig(manager);
+  Json document = files_.WithFiles([&](const HeldFiles& held) { return LoadRbacConfig(context_, held); });
   if (!IsRbacEnabled(document)) return true;
-  const Json* user = UserForToken(manager, document, RequestToken(request));
+  const Json* user = UserForToken(signIns_, document, RequestToken(request));
   if (ledgerWrite && method != "DELETE") method = "POST";
 
   if (!user) {

@@ -3,14 +3,34 @@
 // only do what their role (or their own custom permissions) allows. The staff endpoints, the
 // state document and a few identity routes are exempt.
 #pragma once
+#include <functional>
+#include <string>
+
+#include "access/SignInTable.h"
 #include "base/Reply.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela {
 
-class TZendriManager;
+class PermissionGate {
+ public:
+  // True for a ledger route path whose route changes data: those routes run whatever the method,
+  // so the gate judges every method but DELETE on them as a write.
+  using PathPredicate = std::function<bool(const std::string& path)>;
 
-// True when the request may proceed; otherwise refusal holds the status and JSON body to send.
-// Takes the manager's lock while it reads the staff document and the sign-in table.
-bool PermissionGate(TZendriManager& manager, const ApiRequest& request, ApiReply& refusal);
+  PermissionGate(const SuiteContext& context, SettingsFiles& files, const SignInTable& signIns,
+                 PathPredicate changesLedgerData);
+
+  // True when the request may proceed; otherwise refusal holds the status and JSON body to send.
+  // Reads the staff document while holding the settings files.
+  bool Allows(const ApiRequest& request, ApiReply& refusal) const;
+
+ private:
+  const SuiteContext& context_;
+  SettingsFiles& files_;
+  const SignInTable& signIns_;
+  PathPredicate changesLedgerData_;
+};
 
 }  // namespace orvela

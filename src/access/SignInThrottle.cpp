@@ -7,12 +7,14 @@ namespace orvela {
 SignInThrottle::SignInThrottle() { SetClock(nullptr); }
 
 void SignInThrottle::SetClock(Clock clock) {
+  std::lock_guard<std::mutex> hold(mutex_);
   clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
 }
 
 std::string SignInThrottle::Key(const std::string& accountId) { return AsciiLower(Trim(accountId)); }
 
 int SignInThrottle::SecondsLocked(const std::string& accountId) {
+  std::lock_guard<std::mutex> hold(mutex_);
   auto it = accounts_.find(Key(accountId));
   if (it == accounts_.end()) return 0;
   auto left = it->second.lockedUntil - clock_();
@@ -22,6 +24,7 @@ int SignInThrottle::SecondsLocked(const std::string& accountId) {
 }
 
 void SignInThrottle::RecordFailure(const std::string& accountId) {
+  std::lock_guard<std::mutex> hold(mutex_);
   Account& account = accounts_[Key(accountId)];
   if (++account.failures >= kMaxFailures) {
     account.failures = 0;
@@ -29,7 +32,10 @@ void SignInThrottle::RecordFailure(const std::string& accountId) {
   }
 }
 
-void SignInThrottle::RecordSuccess(const std::string& accountId) { accounts_.erase(Key(accountId)); }
+void SignInThrottle::RecordSuccess(const std::string& accountId) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  accounts_.erase(Key(accountId));
+}
 
 std::string ThrottledSignInMessage(int seconds) {
   return "Too many incorrect PIN attempts for this account. Please wait " + std::to_string(seconds) +

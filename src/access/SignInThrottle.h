@@ -1,11 +1,13 @@
 // Slows down PIN guessing: after a run of wrong PINs for one staff account, that account's PIN is
 // not checked again for a while. A 4-digit PIN has only 10 000 values, so without this pause the
-// whole range could be tried over the network in seconds. The clock is a seam so tests can move
-// time forward instead of waiting.
+// whole range could be tried over the network in seconds. Sign-ins run on several request threads
+// at once, so the counts keep their own lock. The clock is a seam so tests can move time forward
+// instead of waiting.
 #pragma once
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace orvela {
@@ -35,6 +37,7 @@ class SignInThrottle {
   };
   static std::string Key(const std::string& accountId);
 
+  std::mutex mutex_;
   Clock clock_;
   std::map<std::string, Account> accounts_;
 };

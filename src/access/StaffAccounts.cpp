@@ -3,11 +3,11 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "base/Codec.h"
+#include "base/Json.h"
 #include "base/Text.h"
-#include "suite/JsonStore.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela {
 
@@ -90,23 +90,10 @@ Json DefaultAdminUser() {
 
 }  // namespace
 
-std::string RbacText(const StaffDocument& object, const char* name) {
-  if (!object.is_object()) return {};
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool RbacFlag(const StaffDocument& object, const char* name, bool fallback) {
-  if (!object.is_object()) return fallback;
-  auto it = object.find(name);
-  return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
 const StaffDocument& RbacArray(const StaffDocument& object, const char* name) {
   static const Json empty = Json::array();
-  if (!object.is_object()) return empty;
-  auto it = object.find(name);
-  return it != object.end() && it->is_array() ? *it : empty;
+  const Json* member = FindMember(object, name);
+  return member && member->is_array() ? *member : empty;
 }
 
 int RbacAutoLockMinutes(const StaffDocument& document) {
@@ -126,15 +113,15 @@ StaffDocument DefaultRbacConfig() {
   return document;
 }
 
-StaffDocument LoadRbacConfig(const TZendriManager& manager) {
-  Json loaded = suite::LoadJsonFile(manager.RbacFile(), nullptr);
+StaffDocument LoadRbacConfig(const SuiteContext& context, const HeldFiles& files) {
+  Json loaded = files.Load(context.RbacFile(), nullptr);
   return loaded.is_object() ? loaded : DefaultRbacConfig();
 }
 
-bool SaveRbacConfig(const TZendriManager& manager, const StaffDocument& document) {
+bool SaveRbacConfig(const SuiteContext& context, const HeldFiles& files, const StaffDocument& document) {
   std::error_code ec;
-  std::filesystem::create_directories(manager.DataFolder(), ec);
-  return suite::SaveJsonFile(manager.RbacFile(), document);
+  std::filesystem::create_directories(context.DataFolder(), ec);
+  return files.Save(context.RbacFile(), document);
 }
 
 std::string RbacPinHash(const std::string& slug, const std::string& userId, const std::string& pin) {
@@ -160,7 +147,7 @@ const StaffDocument* FindRbacUser(const StaffDocument& document, const std::stri
   if (wanted.empty()) return nullptr;
   for (const Json& user : RbacArray(document, "users")) {
     if (!user.is_object()) continue;
-    if (SameTextAscii(RbacText(user, "id"), wanted) || SameTextAscii(RbacText(user, "username"), wanted))
+    if (SameTextAscii(TextMember(user, "id"), wanted) || SameTextAscii(TextMember(user, "username"), wanted))
       return &user;
   }
   return nullptr;
@@ -169,35 +156,35 @@ const StaffDocument* FindRbacUser(const StaffDocument& document, const std::stri
 const StaffDocument* FindRbacRole(const StaffDocument& document, const std::string& roleId) {
   if (roleId.empty()) return nullptr;
   for (const Json& role : RbacArray(document, "roles"))
-    if (role.is_object() && SameTextAscii(RbacText(role, "id"), roleId)) return &role;
+    if (role.is_object() && SameTextAscii(TextMember(role, "id"), roleId)) return &role;
   return nullptr;
 }
 
-const StaffDocument* UserForToken(TZendriManager& manager, const StaffDocument& document, const std::string& token) {
+const StaffDocument* UserForToken(const SignInTable& signIns, const StaffDocument& document, const std::string& token) {
   std::string key = Trim(token);
   if (key.empty()) return nullptr;
-  auto entry = manager.SignIns().find(key);
-  if (entry == manager.SignIns().end()) return nullptr;
-  const Json* user = FindRbacUser(document, entry->second);
+  std::optional<std::string> userId = signIns.UserIdFor(key);
+  if (!userId) return nullptr;
+  const Json* user = FindRbacUser(document, *userId);
   return user && IsRbacUserActive(*user) ? user : nullptr;
 }
 
-bool IsRbacUserActive(const StaffDocument& user) { return RbacFlag(user, "active", true); }
+bool IsRbacUserActive(const StaffDocument& user) { return BoolMember(user, "active", true); }
 
-bool IsRbacEnabled(const StaffDocument& document) { return RbacFlag(document, "enabled", false); }
+bool IsRbacEnabled(const StaffDocument& document) { return BoolMember(document, "enabled", false); }
 
 bool HasRbacPermission(const StaffDocument& document, const StaffDocument* user, const std::string& permission) {
   if (!user || !user->is_object() || !IsRbacUserActive(*user)) return false;
-  std::string roleId = RbacText(*user, "roleId");
+  std::string roleId = TextMember(*user, "roleId");
   const Json* role = FindRbacRole(document, roleId);
-  if (role && RbacFlag(*role, "fullAccess", false)) return true;
+  if (role && BoolMember(*role, "fullAccess", false)) return true;
   if (SameTextAscii(roleId, "admin")) return true;
-  auto own = user->find("actions");
-  if (RbacFlag(*user, "useCustomPermissions", false) && own != user->end() && own->is_object())
-    return RbacFlag(*own, permission.c_str(), false);
+  const Json* own = FindMember(*user, "actions");
+  if (BoolMember(*user, "useCustomPermissions", false) && own && own->is_object())
+    return BoolMember(*own, permission, false);
   if (!role) return false;
-  auto actions = role->find("actions");
-  return actions != role->end() && actions->is_object() && RbacFlag(*actions, permission.c_str(), false);
+  const Json* actions = FindMember(*role, "actions");
+  return actions && actions->is_object() && BoolMember(*actions, permission, false);
 }
 
 long long MillisecondsSinceStart() {
@@ -205,38 +192,38 @@ long long MillisecondsSinceStart() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string IssueSignInToken(TZendriManager& manager, const StaffDocument& user) {
+std::string IssueSignInToken(const SuiteContext& context, SignInTable& signIns, const StaffDocument& user) {
   // The random part comes from the system's cryptographic source, 128 bits of it, so a token
   // cannot be worked out from the machine id, the user id and the time.
-  std::string userId = RbacText(user, "id");
-  std::string seed = manager.MachineId() + "|" + userId + "|" + std::to_string(MillisecondsSinceStart()) + "|" +
+  std::string userId = TextMember(user, "id");
+  std::string seed = context.MachineId() + "|" + userId + "|" + std::to_string(MillisecondsSinceStart()) + "|" +
                      RandomHex(16);
   std::string token = "ZNDSESS-" + AsciiUpper(Sha256Hex(seed).substr(0, 24));
-  manager.SignIns()[token] = userId;
+  signIns.Add(token, userId);
   return token;
 }
 
 StaffDocument PublicUserCopy(const StaffDocument& user) {
   Json copy = user;
-  bool hasPin = !Trim(RbacText(user, "pinHash")).empty();
+  bool hasPin = !Trim(TextMember(user, "pinHash")).empty();
   copy.erase("pinHash");
   copy.erase("pin");
   copy["hasPin"] = hasPin;
   return copy;
 }
 
-StaffDocument RbacConfigJson(TZendriManager& manager, const StaffDocument& document, const std::string& token) {
+StaffDocument RbacConfigJson(const SignInTable& signIns, const StaffDocument& document, const std::string& token) {
   Json reply = Json::object();
   reply["ok"] = true;
   reply["enabled"] = IsRbacEnabled(document);
-  reply["requireLoginOnStart"] = RbacFlag(document, "requireLoginOnStart", false);
+  reply["requireLoginOnStart"] = BoolMember(document, "requireLoginOnStart", false);
   reply["autoLockMinutes"] = RbacAutoLockMinutes(document);
   reply["roles"] = RbacArray(document, "roles");
   Json users = Json::array();
   for (const Json& user : RbacArray(document, "users"))
     if (user.is_object()) users.push_back(PublicUserCopy(user));
   reply["users"] = std::move(users);
-  const Json* current = UserForToken(manager, document, token);
+  const Json* current = UserForToken(signIns, document, token);
   if (!current && !IsRbacEnabled(document)) current = FindRbacUser(document, "usr-admin");
   reply["currentUser"] = current ? PublicUserCopy(*current) : Json(nullptr);
   reply["auditLog"] = RbacArray(document, "auditLog");

@@ -1,14 +1,16 @@
 // Staff accounts, roles and the audit log: the staff document kept whole in "zendri_rbac.json",
-// the operations on it, and the sign-in tokens that live only in the suite manager's memory.
+// the operations on it, and the sign-in tokens that live only in the sign-in table in memory.
 // Staff access is optional; while it is off the document still exists (with its defaults) and
-// sign-in works, but nothing is refused. Every operation here expects the manager's lock held.
+// sign-in works, but nothing is refused. Loading and saving need the settings files held.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace orvela {
+#include "access/SignInTable.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
-class TZendriManager;
+namespace orvela {
 
 using StaffDocument = nlohmann::ordered_json;
 
@@ -17,9 +19,6 @@ inline constexpr const char* kRbacPermissions[] = {"canCreate", "canEdit",   "ca
                                                    "canPrint",  "canViewFinancials", "canManageSettings",
                                                    "canManageUsers"};
 
-// A member read as stored: text only when it is a string, a flag only when it is a boolean.
-std::string RbacText(const StaffDocument& object, const char* name);
-bool RbacFlag(const StaffDocument& object, const char* name, bool fallback);
 int RbacAutoLockMinutes(const StaffDocument& document);
 // The member when it is an array, otherwise an empty array.
 const StaffDocument& RbacArray(const StaffDocument& object, const char* name);
@@ -27,9 +26,9 @@ const StaffDocument& RbacArray(const StaffDocument& object, const char* name);
 // Staff access off, one "usr-admin" account without a PIN, the five system roles.
 StaffDocument DefaultRbacConfig();
 // The file when it holds a JSON object, otherwise the default document; never writes.
-StaffDocument LoadRbacConfig(const TZendriManager& manager);
+StaffDocument LoadRbacConfig(const SuiteContext& context, const HeldFiles& files);
 // Replaces the file with the document; false when it could not be written.
-[[nodiscard]] bool SaveRbacConfig(const TZendriManager& manager, const StaffDocument& document);
+[[nodiscard]] bool SaveRbacConfig(const SuiteContext& context, const HeldFiles& files, const StaffDocument& document);
 
 // The stored form of a PIN: 64 lower-case hex digits, or "" for a blank PIN.
 std::string RbacPinHash(const std::string& slug, const std::string& userId, const std::string& pin);
@@ -39,19 +38,19 @@ void AddAuditEntry(StaffDocument& document, const std::string& actor, const std:
 // Lookups return null when nothing matches; the pointers point into the document.
 const StaffDocument* FindRbacUser(const StaffDocument& document, const std::string& key);
 const StaffDocument* FindRbacRole(const StaffDocument& document, const std::string& roleId);
-// The active user signed in with the token (the manager's sign-in table), or null.
-const StaffDocument* UserForToken(TZendriManager& manager, const StaffDocument& document, const std::string& token);
+// The active user signed in with the token, or null.
+const StaffDocument* UserForToken(const SignInTable& signIns, const StaffDocument& document, const std::string& token);
 
 bool IsRbacUserActive(const StaffDocument& user);
 bool IsRbacEnabled(const StaffDocument& document);
 bool HasRbacPermission(const StaffDocument& document, const StaffDocument* user, const std::string& permission);
 
 // A new unguessable token for the user, added to the sign-in table.
-std::string IssueSignInToken(TZendriManager& manager, const StaffDocument& user);
+std::string IssueSignInToken(const SuiteContext& context, SignInTable& signIns, const StaffDocument& user);
 // The user without "pinHash" and "pin", with "hasPin".
 StaffDocument PublicUserCopy(const StaffDocument& user);
 // The reply of the config endpoint for the document as seen with the token.
-StaffDocument RbacConfigJson(TZendriManager& manager, const StaffDocument& document, const std::string& token);
+StaffDocument RbacConfigJson(const SignInTable& signIns, const StaffDocument& document, const std::string& token);
 
 // Milliseconds since the system started (sign-in tokens, generated user ids).
 long long MillisecondsSinceStart();

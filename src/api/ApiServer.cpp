@@ -10,8 +10,9 @@
 #include <sstream>
 
 #include "api/LedgerRoutes.h"
+#include "base/Json.h"
+#include "base/Log.h"
 #include "base/Text.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela {
 
@@ -55,6 +56,12 @@ ApiRequest ToApiRequest(const httplib::Request& req) {
   return out;
 }
 
+// Every 500 the server answers leaves a line in the log: what was asked and the error sent back
+// (never the request's body, which may carry secrets).
+void LogServerError(const ApiRequest& request, const std::string& error) {
+  log::Error("500 for " + request.method + " " + request.path + ": " + error);
+}
+
 void ToHttplibResponse(const ApiReply& reply, httplib::Response& res) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
@@ -96,8 +103,6 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
   server_->Patch(".*", handler);
   server_->Delete(".*", handler);
   server_->Options(".*", handler);
-  gateway_ = std::make_unique<TZendriManager>("orvela-vinto", "OrvelaVinto \u2014 Church Giving & Harambee Suite",
-                                              appDir_, port_);
 }
 
 ApiServer::~ApiServer() {
@@ -163,17 +168,25 @@ void ApiServer::ReplyStaticFile(ApiReply& reply, const std::string& path, const 
   reply.body = bytes.str();
 }
 
-void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
-  // 1. The suite gateway: shell assets, "/api/zendri/" routes and every refusal of the permission gate.
-  if (gateway_) {
-    ApiReply gatewayReply;
-    if (gateway_->HandleRequest(request, gatewayReply)) {
-      reply = std::move(gatewayReply);
-      reply.headers.emplace_back("Connection", "close");
-      reply.headers.emplace_back("Cache-Control", "no-cache");
-      return;
-    }
+bool ApiServer::HandleInGateway(const ApiRequest& request, ApiReply& reply) {
+  ApiReply gatewayReply;
+  try {
+    if (!gateway_->HandleRequest(request, gatewayReply)) return false;
+  } catch (const std::exception& e) {
+    // The HTTP library answers it with its own 500; the log still gets the line.
+    LogServerError(request, e.what());
+    throw;
   }
+  if (gatewayReply.status == 500) LogServerError(request, TextMember(ParseObject(gatewayReply.body), "error"));
+  reply = std::move(gatewayReply);
+  reply.headers.emplace_back("Connection", "close");
+  reply.headers.emplace_back("Cache-Control", "no-cache");
+  return true;
+}
+
+void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
+  // 1. The gateway: whatever it answers is sent as it is.
+  if (gateway_ && HandleInGateway(request, reply)) return;
   // 2-3. The interface page and its icon font.
   if (request.path.empty() || request.path == "/") {
     ReplyStaticFile(reply, appDir_ + "ui/index.html", "text/html; charset=utf-8");
@@ -188,6 +201,7 @@ void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
   try {
     HandleLedger(request, reply);
   } catch (const std::exception& e) {
+    LogServerError(request, e.what());
     ReplyJson(reply, RequestErrorBody(e.what()), 500);
   }
 }

@@ -1,7 +1,9 @@
 // ApiServer: owns the HTTP server (listening on every IPv4 interface), the request lock
-// that serialises all ledger work, and the suite's request gateway. Each connection is served on
-// a thread of its own, so the gateway can answer while a ledger route holds the lock, and a
-// route may call this same server back (team sync replays) without starving the pool.
+// that serialises all ledger work, and the request gateway the program puts in front of the
+// ledger routes (SetGateway; the server itself knows nothing of what the gateway does). Each
+// connection is served on a thread of its own, so the gateway can answer while a ledger route
+// holds the lock, and a route may call this same server back (team sync replays) without
+// starving the pool. Every 500 it answers is written to the log.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -33,14 +35,15 @@ class ApiServer {
   void StopServer();
   // Waits until the thread has finished.
   void WaitFor();
-  // Blocks until the server listens or failed to; true when listening.
-  bool WaitUntilListening(int timeoutMs = 5000);
+  // Blocks until the server listens or failed to (at most timeoutMs); true when listening.
+  [[nodiscard]] bool WaitUntilListening(int timeoutMs = 5000);
 
   uint16_t Port() const { return port_; }
   const std::string& AppDir() const { return appDir_; }
   OrvelaDB& Store() { return store_; }
   std::mutex& ApiLock() { return apiLock_; }
 
+  // Sets the gateway before Start(); it sees every request first.
   void SetGateway(std::unique_ptr<RequestGateway> gateway);
   RequestGateway* Gateway() const { return gateway_.get(); }
 
@@ -52,6 +55,8 @@ class ApiServer {
 
  private:
   void Execute();
+  // True when the gateway answered the request (reply then holds its answer).
+  bool HandleInGateway(const ApiRequest& request, ApiReply& reply);
   void HandleLedger(const ApiRequest& request, ApiReply& reply);
 
   OrvelaDB& store_;

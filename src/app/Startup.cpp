@@ -20,7 +20,9 @@ std::string FolderOf(const std::string& executablePath) {
 
 std::string AppDir() { return FolderOf(platform::ExecutablePath()); }
 
-std::string DbPathFor(const std::string& appDir) { return appDir + "data/orvela_vinto.sqlite3"; }
+std::string DataFolderFor(const std::string& appDir) { return appDir + "data/"; }
+
+std::string DbPathFor(const std::string& appDir) { return DataFolderFor(appDir) + "orvela_vinto.sqlite3"; }
 
 bool IsHeadlessRequested(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {

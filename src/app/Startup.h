@@ -16,6 +16,8 @@ constexpr int kWindowHeight = 820;
 std::string FolderOf(const std::string& executablePath);
 // The running executable's folder, ending in the native separator.
 std::string AppDir();
+// The data folder under the program folder (ending in "/"): the ledger, the suite's files, the log.
+std::string DataFolderFor(const std::string& appDir);
 std::string DbPathFor(const std::string& appDir);
 
 // Switches (trimmed, any case): --headless, --headless-server, --server-only; else ZENDRI_HEADLESS = "1".

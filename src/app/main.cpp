@@ -1,9 +1,12 @@
-// OrvelaVinto: open the ledger, start the API server, show the interface, shut down in order.
+// OrvelaVinto: open the log and the ledger, build the suite's services and their gateway, start
+// the API server, show the interface, shut down in order.
 #include <string>
 #include <vector>
 
 #include "api/ApiServer.h"
 #include "app/Startup.h"
+#include "app/SuiteServices.h"
+#include "base/Log.h"
 #include "ledger/OrvelaDB.h"
 #include "platform/Platform.h"
 #ifdef ORVELA_HAVE_GTK
@@ -20,18 +23,24 @@ int main(int argc, char** argv) {
   std::string appDir = app::AppDir();
   platform::SetCurrentDirectory(appDir);
   uint16_t port = app::PortFromArgs(args);
+  log::OpenFile(app::DataFolderFor(appDir) + "orvela_vinto.log");
 
   auto store = std::make_unique<OrvelaDB>(app::DbPathFor(appDir));
+  auto suite = std::make_unique<app::SuiteServices>(appDir, port);
   auto server = std::make_unique<ApiServer>(*store, appDir, port);
+  server->SetGateway(app::AssembleGateway(*suite));
   server->Start();
-  platform::SleepMs(80);
+  if (!server->WaitUntilListening()) log::Error("The server could not listen on port " + std::to_string(port));
 
   std::string baseUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
   app::RunUserInterface(args, app::kWindowTitle, baseUrl, app::kWindowWidth, app::kWindowHeight);
 
+  // The server goes first (its gateway refers to the suite), the suite's background work next,
+  // the ledger last.
   server->StopServer();
   server->WaitFor();
   server.reset();
+  suite.reset();
   store.reset();
   return 0;
 }

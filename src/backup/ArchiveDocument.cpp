@@ -1,14 +1,14 @@
 #include "backup/ArchiveDocument.h"
 
 #include <filesystem>
-#include <mutex>
 
 #include "backup/BackupNotice.h"
-#include "base/Codec.h"
 #include "backup/DatabaseSnapshot.h"
 #include "backup/SafeFiles.h"
+#include "base/Codec.h"
+#include "base/Json.h"
+#include "base/Log.h"
 #include "base/Text.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::backup {
 
@@ -26,11 +26,6 @@ bool NeverPacked(const std::string& lower) {
   return lower == "zendri_backup_config.json" || lower == "zendri_notifications.json";
 }
 
-std::string TextMember(const nlohmann::json& object, const char* name) {
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The bare file name an archive element restores to; empty when the element is to be ignored.
 std::string ElementName(const nlohmann::json& element) {
   std::string raw = Trim(TextMember(element, "name"));
@@ -41,8 +36,53 @@ std::string ElementName(const nlohmann::json& element) {
 
 RestoreOutcome Fail(int status, std::string message) {
   RestoreOutcome out;
-  out.status = status;
-  out.error = std::move(message);
+  out.result = Result::Refused(status, std::move(message));
+  return out;
+}
+
+using Element = std::pair<const nlohmann::json*, std::string>;  // an archive element and its file name
+
+// The archive's elements that restore to a file, each checked before anything is written.
+RestoreOutcome CheckElements(const nlohmann::json& files, std::vector<Element>& elements) {
+  for (const auto& element : files) {
+    if (!element.is_object()) continue;
+    std::string name = ElementName(element);
+    if (name.empty()) continue;
+    auto bytes = Base64Decode(TextMember(element, "dataBase64"));
+    if (!bytes) return Fail(422, "This backup file appears damaged (" + name + ").");
+    std::string sha = AsciiLower(Trim(TextMember(element, "sha256")));
+    if (!sha.empty() && sha != Sha256Hex(*bytes))
+      return Fail(422, "Backup file appears damaged or incomplete (" + name + ").");
+    elements.emplace_back(&element, name);
+  }
+  return {};
+}
+
+// Writes the checked elements into the data folder; the count of files restored, or the refusal
+// of a database that could not be merged.
+RestoreOutcome WriteElements(const SuiteContext& context, const std::vector<Element>& elements) {
+  RestoreOutcome out;
+  std::error_code ec;
+  fs::create_directories(context.DataFolder(), ec);
+  for (const auto& [element, name] : elements) {
+    std::string lower = AsciiLower(name);
+    if (lower == "zendri_backup_config.json") continue;
+    auto bytes = Base64Decode(TextMember(*element, "dataBase64"));
+    if (!bytes) continue;
+    std::string target = context.DataFolder() + name;
+    if (AsciiLower(Trim(TextMember(*element, "kind"))) == "sqlite" || IsDatabaseName(lower)) {
+      Result restored = RestoreDatabase(target, context.UpdatesFolder(), *bytes);
+      if (!restored) return Fail(500, "Could not restore your records (" + name + "): " + restored.message);
+      ++out.restoredFiles;
+    } else if (EndsWith(lower, ".json")) {
+      Result written = WriteFileSafely(target, *bytes);
+      if (written) {
+        ++out.restoredFiles;
+      } else {
+        log::Warning("A settings file was not restored from the backup: " + written.message);
+      }
+    }
+  }
   return out;
 }
 }  // namespace
@@ -78,69 +118,39 @@ PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& wor
   return packed;
 }
 
-ArchiveDocument BuildArchiveDocument(TZendriManager& manager) {
+ArchiveDocument BuildArchiveDocument(const SuiteContext& context) {
   ArchiveDocument out;
   auto& doc = out.document;
   doc["magic"] = kArchiveMagic;
-  doc["appSlug"] = manager.Slug();
-  doc["appName"] = manager.AppName();
+  doc["appSlug"] = context.Slug();
+  doc["appName"] = context.AppName();
   doc["version"] = kArchiveSuiteVersion;
   doc["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
-  doc["machineId"] = manager.MachineId();
-  PackedFiles packed = PackDataFolder(manager.DataFolder(), manager.UpdatesFolder());
+  doc["machineId"] = context.MachineId();
+  PackedFiles packed = PackDataFolder(context.DataFolder(), context.UpdatesFolder());
   doc["files"] = std::move(packed.files);
   out.packedFiles = packed.count;
   return out;
 }
 
-RestoreOutcome RestoreArchiveDocument(TZendriManager& manager, const std::string& plaintext) {
+RestoreOutcome RestoreArchiveDocument(const SuiteContext& context, SettingsFiles& files, const std::string& plaintext) {
   auto doc = nlohmann::json::parse(plaintext, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Fail(422, "This file is not a valid Zendri backup copy.");
   if (TextMember(doc, "magic") != kArchiveMagic) return Fail(422, "Unsupported backup archive version.");
   std::string slug = AsciiLower(Trim(TextMember(doc, "appSlug")));
-  if (!slug.empty() && slug != manager.Slug())
-    return Fail(422, "This backup belongs to '" + slug + "' and cannot be restored into '" + manager.Slug() + "'.");
-  auto files = doc.find("files");
-  if (files == doc.end() || !files->is_array()) return Fail(422, "Backup archive contains no restorable files.");
+  if (!slug.empty() && slug != context.Slug())
+    return Fail(422, "This backup belongs to '" + slug + "' and cannot be restored into '" + context.Slug() + "'.");
+  auto archived = doc.find("files");
+  if (archived == doc.end() || !archived->is_array()) return Fail(422, "Backup archive contains no restorable files.");
 
   // Everything is checked before the first byte is written.
-  std::vector<std::pair<const nlohmann::json*, std::string>> elements;
-  for (const auto& element : *files) {
-    if (!element.is_object()) continue;
-    std::string name = ElementName(element);
-    if (name.empty()) continue;
-    auto bytes = Base64Decode(TextMember(element, "dataBase64"));
-    if (!bytes) return Fail(422, "This backup file appears damaged (" + name + ").");
-    std::string sha = AsciiLower(Trim(TextMember(element, "sha256")));
-    if (!sha.empty() && sha != Sha256Hex(*bytes))
-      return Fail(422, "Backup file appears damaged or incomplete (" + name + ").");
-    elements.emplace_back(&element, name);
-  }
-
-  RestoreOutcome out;
-  {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    std::error_code ec;
-    fs::create_directories(manager.DataFolder(), ec);
-    for (const auto& [element, name] : elements) {
-      std::string lower = AsciiLower(name);
-      if (lower == "zendri_backup_config.json") continue;
-      auto bytes = Base64Decode(TextMember(*element, "dataBase64"));
-      if (!bytes) continue;
-      std::string target = manager.DataFolder() + name;
-      if (AsciiLower(Trim(TextMember(*element, "kind"))) == "sqlite" || IsDatabaseName(lower)) {
-        RestoreDbResult restored = RestoreDatabase(target, manager.UpdatesFolder(), *bytes);
-        if (!restored.ok) return Fail(500, "Could not restore your records (" + name + "): " + restored.error);
-        ++out.restoredFiles;
-      } else if (EndsWith(lower, ".json")) {
-        if (WriteFileSafely(target, *bytes).ok) ++out.restoredFiles;
-      }
-    }
-  }
-  out.ok = true;
+  std::vector<Element> elements;
+  if (RestoreOutcome checked = CheckElements(*archived, elements); !checked.result) return checked;
+  RestoreOutcome out = files.WithFiles([&](const HeldFiles&) { return WriteElements(context, elements); });
+  if (!out.result) return out;
   out.createdAt = TextMember(doc, "createdAt");
   out.version = TextMember(doc, "version");
-  BackupNotice(manager, manager.AppName() + " Backup Restored",
+  BackupNotice(context, files, context.AppName() + " Backup Restored",
                "Restored " + std::to_string(out.restoredFiles) + " record file(s) from backup taken " +
                    (out.createdAt.empty() ? std::string("earlier") : out.createdAt) + ".",
                "restore");

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace orvela {
-class TZendriManager;
-}
+#include "base/Reply.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::backup {
 
@@ -25,17 +25,15 @@ struct ArchiveDocument {
   nlohmann::ordered_json document;
   int packedFiles = 0;
 };
-ArchiveDocument BuildArchiveDocument(TZendriManager& manager);
+ArchiveDocument BuildArchiveDocument(const SuiteContext& context);
 
 struct RestoreOutcome {
-  bool ok = false;
-  int status = 200;
-  std::string error;  // the reply's error text unless ok
+  Result result;  // the refusal (status and sentence) unless ok
   int restoredFiles = 0;
   std::string createdAt;
   std::string version;
 };
-// Verifies every element before writing anything, then restores under the manager's lock.
-RestoreOutcome RestoreArchiveDocument(TZendriManager& manager, const std::string& plaintext);
+// Verifies every element before writing anything, then restores while holding the settings files.
+RestoreOutcome RestoreArchiveDocument(const SuiteContext& context, SettingsFiles& files, const std::string& plaintext);
 
 }  // namespace orvela::backup

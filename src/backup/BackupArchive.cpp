@@ -18,9 +18,10 @@ const char kIncomplete[] = "This backup file appears incomplete.";
 const char kDamaged[] = "This backup file appears damaged or incomplete.";
 const char kWrongPassword[] = "Incorrect backup password or damaged backup file.";
 
+// Every refusal is 403: the archive cannot be opened with this password.
 OpenedArchive Refuse(const char* message) {
   OpenedArchive out;
-  out.error = message;
+  out.result = Result::Refused(403, message);
   return out;
 }
 
@@ -99,7 +100,6 @@ OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase
   if (!ConstantTimeEquals(expected, macText)) return Refuse(kWrongPassword);
 
   OpenedArchive out;
-  out.ok = true;
   out.plaintext = KeystreamXor(keys.encryptionKey, *iv, *ciphertext);
   return out;
 }

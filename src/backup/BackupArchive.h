@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Reply.h"
+
 namespace orvela::backup {
 
 // The fixed labels of the key derivation. Every archive depends on them: they never change.
@@ -28,9 +30,8 @@ std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::stri
 std::string EncryptArchive(std::string_view plaintext, std::string_view passphrase);
 
 struct OpenedArchive {
-  bool ok = false;
+  Result result;          // unless ok: status 403 and one of the four user messages
   std::string plaintext;  // empty unless ok
-  std::string error;      // one of the four user messages unless ok
 };
 // Checks the envelope and its tag (in constant time), then decrypts. The plaintext is not parsed.
 [[nodiscard]] OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase);

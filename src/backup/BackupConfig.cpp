@@ -1,13 +1,12 @@
 #include "backup/BackupConfig.h"
 
 #include <ctime>
-#include <mutex>
 
 #include "backup/BackupLocations.h"
+#include "base/Json.h"
+#include "base/Log.h"
 #include "base/Text.h"
-#include "suite/JsonStore.h"
 #include "suite/SecretProtection.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::backup {
 
@@ -15,10 +14,10 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-ordered_json Defaults(TZendriManager& manager) {
+ordered_json Defaults(const SuiteContext& context) {
   return ordered_json{{"enabled", false},
                       {"interval", "daily"},
-                      {"localFolder", manager.AppDir() + "backups"},
+                      {"localFolder", context.AppDir() + "backups"},
                       {"networkFolder", ""},
                       {"remoteCloudEnabled", false},
                       {"cloudEmail", ""},
@@ -32,15 +31,50 @@ ordered_json Defaults(TZendriManager& manager) {
                       {"nextBackupEpoch", 0}};
 }
 
-// A request member of the expected type, or the route's default when it has another type.
-bool FlagOf(const json& value) { return value.is_boolean() && value.get<bool>(); }
-std::string TextOf(const json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
 std::string NormalInterval(const std::string& text) {
   std::string interval = AsciiLower(Trim(text));
   for (const char* known : {"hourly", "6hours", "daily", "weekly"})
     if (interval == known) return interval;
   return "daily";
+}
+
+// keepCount from a request: a number kept between 3 and 365, anything else 30. Compared as a
+// double first, so a huge or fractional number cannot overflow the cast.
+int64_t KeepCountOf(const json& value) {
+  double keep = value.is_number() ? value.get<double>() : 30;
+  return keep < 3 ? 3 : (keep > 365 ? 365 : static_cast<int64_t>(keep));
+}
+
+// Applies the members present in the request; a member of another type counts as its default.
+void ApplyRequest(const SuiteContext& context, const json& request, ordered_json& config) {
+  auto has = [&](const char* name) { return request.is_object() && request.contains(name); };
+  auto text = [&](const char* name) { return Trim(TextMember(request, name)); };
+  if (has("enabled")) config["enabled"] = BoolMember(request, "enabled", false);
+  if (has("interval")) config["interval"] = NormalInterval(text("interval"));
+  if (has("localFolder")) {
+    std::string folder = text("localFolder");
+    config["localFolder"] = folder.empty() ? context.AppDir() + "backups" : folder;
+  }
+  if (has("networkFolder")) config["networkFolder"] = text("networkFolder");
+  if (has("remoteCloudEnabled")) config["remoteCloudEnabled"] = BoolMember(request, "remoteCloudEnabled", false);
+  if (has("cloudEmail")) config["cloudEmail"] = AsciiLower(text("cloudEmail"));
+  if (has("passphrase") && !text("passphrase").empty()) config["passphrase"] = text("passphrase");
+  if (has("keepCount")) config["keepCount"] = KeepCountOf(request["keepCount"]);
+}
+
+// The settings change under the files' hold; ok, or the refusal to send.
+Result SaveRequest(const SuiteContext& context, const HeldFiles& files, const json& request) {
+  ordered_json config = LoadBackupConfig(context, files);
+  ApplyRequest(context, request, config);
+  bool enabled = config["enabled"].get<bool>();
+  if (enabled && StoredPassphrase(config).size() < 4)
+    return Result::Refused(422, "Set a backup password (at least 4 characters) before turning on automatic backups.");
+  config["nextBackupEpoch"] =
+      enabled ? static_cast<int64_t>(std::time(nullptr)) + IntervalSeconds(config["interval"].get<std::string>()) : 0;
+  if (!SaveBackupConfig(context, files, config)) return Result::Refused(500, "Could not save the backup settings.");
+  if (request.contains("notificationsEnabled"))
+    (void)SetNotificationsEnabled(context, files, BoolMember(request, "notificationsEnabled", true));
+  return Result::Ok();
 }
 }  // namespace
 
@@ -52,9 +86,9 @@ int64_t IntervalSeconds(const std::string& interval) {
   return 86400;
 }
 
-ordered_json LoadBackupConfig(TZendriManager& manager) {
-  ordered_json config = Defaults(manager);
-  ordered_json stored = suite::LoadJsonFile(manager.BackupConfigFile(), ordered_json::object());
+ordered_json LoadBackupConfig(const SuiteContext& context, const HeldFiles& files) {
+  ordered_json config = Defaults(context);
+  ordered_json stored = files.Load(context.BackupConfigFile(), ordered_json::object());
   if (!stored.is_object()) return config;
   for (auto it = stored.begin(); it != stored.end(); ++it) {
     auto known = config.find(it.key());
@@ -69,72 +103,40 @@ ordered_json LoadBackupConfig(TZendriManager& manager) {
   return config;
 }
 
-bool SaveBackupConfig(TZendriManager& manager, const ordered_json& config) {
+bool SaveBackupConfig(const SuiteContext& context, const HeldFiles& files, const ordered_json& config) {
   ordered_json stored = config;
-  std::string plain = config.value("passphrase", std::string());
-  auto sealed = suite::ProtectSecret(plain);
-  if (!sealed) return false;  // never write the password in clear
+  auto sealed = suite::ProtectSecret(TextMember(config, "passphrase"));
+  if (!sealed) {  // never write the password in clear
+    log::Error("The backup settings were not saved: the backup password could not be sealed.");
+    return false;
+  }
   stored["passphrase"] = *sealed;
-  return suite::SaveJsonFile(manager.BackupConfigFile(), stored);
+  return files.Save(context.BackupConfigFile(), stored);
 }
 
-std::string StoredPassphrase(const ordered_json& config) { return Trim(config.value("passphrase", std::string())); }
+std::string StoredPassphrase(const ordered_json& config) { return Trim(TextMember(config, "passphrase")); }
 
-std::string EffectiveLocalFolder(TZendriManager& manager, const ordered_json& config) {
-  std::string folder = Trim(config.value("localFolder", std::string()));
-  return folder.empty() ? manager.AppDir() + "backups" : folder;
+std::string EffectiveLocalFolder(const SuiteContext& context, const ordered_json& config) {
+  std::string folder = Trim(TextMember(config, "localFolder"));
+  return folder.empty() ? context.AppDir() + "backups" : folder;
 }
 
-bool NotificationsEnabled(TZendriManager& manager) {
-  ordered_json settings = suite::LoadJsonFile(manager.IntegrationsFile(), ordered_json::object());
-  if (!settings.is_object()) return true;
-  auto it = settings.find("notificationsEnabled");
-  return it == settings.end() || !it->is_boolean() || it->get<bool>();
+bool NotificationsEnabled(const SuiteContext& context, const HeldFiles& files) {
+  return BoolMember(files.Load(context.IntegrationsFile(), ordered_json::object()), "notificationsEnabled", true);
 }
 
-bool SetNotificationsEnabled(TZendriManager& manager, bool enabled) {
+bool SetNotificationsEnabled(const SuiteContext& context, const HeldFiles& files, bool enabled) {
   // Other members, sealed secrets included, are written back exactly as they were read.
-  ordered_json settings = suite::LoadJsonFile(manager.IntegrationsFile(), ordered_json::object());
+  ordered_json settings = files.Load(context.IntegrationsFile(), ordered_json::object());
   if (!settings.is_object()) settings = ordered_json::object();
   settings["notificationsEnabled"] = enabled;
-  return suite::SaveJsonFile(manager.IntegrationsFile(), settings);
+  return files.Save(context.IntegrationsFile(), settings);
 }
 
-BackupReply UpdateBackupConfig(TZendriManager& manager, const json& request) {
-  {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    ordered_json config = LoadBackupConfig(manager);
-    auto has = [&](const char* name) { return request.is_object() && request.contains(name); };
-    if (has("enabled")) config["enabled"] = FlagOf(request["enabled"]);
-    if (has("interval")) config["interval"] = NormalInterval(TextOf(request["interval"]));
-    if (has("localFolder")) {
-      std::string folder = Trim(TextOf(request["localFolder"]));
-      config["localFolder"] = folder.empty() ? manager.AppDir() + "backups" : folder;
-    }
-    if (has("networkFolder")) config["networkFolder"] = Trim(TextOf(request["networkFolder"]));
-    if (has("remoteCloudEnabled")) config["remoteCloudEnabled"] = FlagOf(request["remoteCloudEnabled"]);
-    if (has("cloudEmail")) config["cloudEmail"] = AsciiLower(Trim(TextOf(request["cloudEmail"])));
-    if (has("passphrase")) {
-      std::string passphrase = Trim(TextOf(request["passphrase"]));
-      if (!passphrase.empty()) config["passphrase"] = passphrase;
-    }
-    if (has("keepCount")) {
-      const json& value = request["keepCount"];
-      // Compared as a double first, so a huge or fractional number cannot overflow the cast.
-      double keep = value.is_number() ? value.get<double>() : 30;
-      config["keepCount"] = keep < 3 ? 3 : (keep > 365 ? 365 : static_cast<int64_t>(keep));
-    }
-    bool enabled = config["enabled"].get<bool>();
-    if (enabled && StoredPassphrase(config).size() < 4)
-      return ErrorReply(422, "Set a backup password (at least 4 characters) before turning on automatic backups.");
-    config["nextBackupEpoch"] =
-        enabled ? static_cast<int64_t>(std::time(nullptr)) + IntervalSeconds(config["interval"].get<std::string>()) : 0;
-    if (!SaveBackupConfig(manager, config)) return ErrorReply(500, "Could not save the backup settings.");
-    if (has("notificationsEnabled"))
-      (void)SetNotificationsEnabled(manager, !request["notificationsEnabled"].is_boolean() ||
-                                                 request["notificationsEnabled"].get<bool>());
-  }
-  return BackupStatus(manager);
+BackupReply UpdateBackupConfig(const SuiteContext& context, SettingsFiles& files, const json& request) {
+  Result saved = files.WithFiles([&](const HeldFiles& held) { return SaveRequest(context, held, request); });
+  if (!saved) return BackupReply::Refused(saved);
+  return BackupStatus(context, files);
 }
 
 }  // namespace orvela::backup

@@ -8,32 +8,31 @@
 #include <string>
 
 #include "backup/BackupReply.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::backup {
 
 // "hourly" 3600, "6hours" 21600, "weekly" 604800, anything else (daily) 86400.
 int64_t IntervalSeconds(const std::string& interval);
 
-// Every member present, missing ones at their defaults; "passphrase" in clear. Caller holds Lock().
-nlohmann::ordered_json LoadBackupConfig(TZendriManager& manager);
-// Writes the whole file with the password sealed; false (nothing written) when it could not be
-// sealed or written. Caller holds Lock().
-[[nodiscard]] bool SaveBackupConfig(TZendriManager& manager, const nlohmann::ordered_json& config);
+// Every member present, missing ones at their defaults; "passphrase" in clear.
+nlohmann::ordered_json LoadBackupConfig(const SuiteContext& context, const HeldFiles& files);
+// Writes the whole file with the password sealed; false (nothing written, a line in the log) when
+// it could not be sealed or written.
+[[nodiscard]] bool SaveBackupConfig(const SuiteContext& context, const HeldFiles& files,
+                                    const nlohmann::ordered_json& config);
 
 // The trimmed stored password.
 std::string StoredPassphrase(const nlohmann::ordered_json& config);
 // The local archive folder: the stored one trimmed, or AppDir + "backups" when empty.
-std::string EffectiveLocalFolder(TZendriManager& manager, const nlohmann::ordered_json& config);
+std::string EffectiveLocalFolder(const SuiteContext& context, const nlohmann::ordered_json& config);
 
 // The settings endpoint: applies the members present in the request; replies with the status.
-BackupReply UpdateBackupConfig(TZendriManager& manager, const nlohmann::json& request);
+BackupReply UpdateBackupConfig(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request);
 
-// The desktop-notification switch kept in the integration settings (default true). Caller holds Lock().
-bool NotificationsEnabled(TZendriManager& manager);
-bool SetNotificationsEnabled(TZendriManager& manager, bool enabled);
+// The desktop-notification switch kept in the integration settings (default true).
+bool NotificationsEnabled(const SuiteContext& context, const HeldFiles& files);
+[[nodiscard]] bool SetNotificationsEnabled(const SuiteContext& context, const HeldFiles& files, bool enabled);
 
 }  // namespace orvela::backup

@@ -4,15 +4,13 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
-
 #include "backup/BackupConfig.h"
-#include "base/Codec.h"
 #include "backup/SafeFiles.h"
+#include "base/Codec.h"
+#include "base/Json.h"
 #include "base/Text.h"
 #include "platform/Platform.h"
 #include "suite/HttpRunner.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::backup {
 
@@ -55,10 +53,9 @@ struct Folders {
   std::string local;
   std::string shared;
 };
-Folders ConfiguredFolders(TZendriManager& manager) {
-  std::lock_guard<std::mutex> hold(manager.Lock());
-  ordered_json config = LoadBackupConfig(manager);
-  return {EffectiveLocalFolder(manager, config), Trim(config.value("networkFolder", std::string()))};
+Folders ConfiguredFolders(const SuiteContext& context, SettingsFiles& files) {
+  ordered_json config = files.WithFiles([&](const HeldFiles& held) { return LoadBackupConfig(context, held); });
+  return {EffectiveLocalFolder(context, config), Trim(TextMember(config, "networkFolder"))};
 }
 }  // namespace
 
@@ -145,16 +142,14 @@ std::vector<std::string> FolderPickerArguments(const std::string& initialPath) {
   return args;
 }
 
-BackupReply BackupStatus(TZendriManager& manager) {
+BackupReply BackupStatus(const SuiteContext& context, SettingsFiles& files) {
   ordered_json config;
   bool notifications = true;
-  std::string local;
-  {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    config = LoadBackupConfig(manager);
-    notifications = NotificationsEnabled(manager);
-    local = EffectiveLocalFolder(manager, config);
-  }
+  files.WithFiles([&](const HeldFiles& held) {
+    config = LoadBackupConfig(context, held);
+    notifications = NotificationsEnabled(context, held);
+  });
+  std::string local = EffectiveLocalFolder(context, config);
   std::string shared = Trim(config["networkFolder"].get<std::string>());
   std::string passphrase = StoredPassphrase(config);
   bool enabled = config["enabled"].get<bool>();
@@ -190,20 +185,17 @@ BackupReply BackupStatus(TZendriManager& manager) {
   view["notificationsEnabled"] = notifications;
   body["config"] = std::move(view);
   ordered_json backups = ordered_json::array();
-  ListBackups(manager.Slug(), local, kLocalLocation, backups);
-  if (!shared.empty() && Expanded(shared) != Expanded(local)) ListBackups(manager.Slug(), shared, kSharedLocation, backups);
+  ListBackups(context.Slug(), local, kLocalLocation, backups);
+  if (!shared.empty() && Expanded(shared) != Expanded(local)) ListBackups(context.Slug(), shared, kSharedLocation, backups);
   body["backups"] = std::move(backups);
-  body["detectedDrives"] = DetectSyncFolders(manager.Slug(), platform::HomeFolder());
+  body["detectedDrives"] = DetectSyncFolders(context.Slug(), platform::HomeFolder());
   return reply;
 }
 
-BackupReply PickBackupFolder(TZendriManager& manager, const nlohmann::json& request) {
-  (void)manager;
-  std::string initial;
-  if (request.is_object() && request.contains("initialPath") && request["initialPath"].is_string())
-    initial = request["initialPath"].get<std::string>();
+BackupReply PickBackupFolder(const nlohmann::json& request) {
   // A missing zenity, a closed dialog and the time-out all read as cancelled.
-  suite::ProcessResult run = suite::RunProcess("zenity", FolderPickerArguments(initial), kPickerTimeoutMs);
+  suite::ProcessResult run =
+      suite::RunProcess("zenity", FolderPickerArguments(TextMember(request, "initialPath")), kPickerTimeoutMs);
   std::string path = Trim(run.output);
   BackupReply reply;
   if (run.ok && !path.empty()) {
@@ -216,15 +208,16 @@ BackupReply PickBackupFolder(TZendriManager& manager, const nlohmann::json& requ
   return reply;
 }
 
-BackupReply DownloadBackup(TZendriManager& manager, const std::string& file, const std::string& source) {
+BackupReply DownloadBackup(const SuiteContext& context, SettingsFiles& files, const std::string& file,
+                           const std::string& source) {
   std::string raw = Trim(file);
   size_t cut = raw.find_last_of("/\\");
   std::string name = cut == std::string::npos ? raw : raw.substr(cut + 1);
   std::string lower = AsciiLower(name);
   if (name.empty() || raw.find("..") != std::string::npos || lower.size() < 7 ||
       lower.compare(lower.size() - 7, 7, ".zndbkp") != 0)
-    return ErrorReply(422, "Invalid backup filename.");
-  Folders folders = ConfiguredFolders(manager);
+    return BackupReply::Refused(422, "Invalid backup filename.");
+  Folders folders = ConfiguredFolders(context, files);
   std::string path;
   if (AsciiLower(source).find("network") != std::string::npos && !folders.shared.empty()) {
     path = WithSeparator(folders.shared) + name;
@@ -234,7 +227,7 @@ BackupReply DownloadBackup(TZendriManager& manager, const std::string& file, con
     if (!fs::exists(path, ec) && !folders.shared.empty()) path = WithSeparator(folders.shared) + name;
   }
   auto bytes = ReadFileBytes(path);
-  if (!bytes) return ErrorReply(404, "Backup archive file not found on disk.");
+  if (!bytes) return BackupReply::Refused(404, "Backup archive file not found on disk.");
   BackupReply reply;
   reply.body["ok"] = true;
   reply.body["fileName"] = name;

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "backup/BackupReply.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::backup {
 
@@ -27,9 +25,10 @@ nlohmann::ordered_json DetectSyncFolders(const std::string& slug, const std::str
 // The folder dialog's command line for the given initial folder (empty: the dialog's default).
 std::vector<std::string> FolderPickerArguments(const std::string& initialPath);
 
-BackupReply BackupStatus(TZendriManager& manager);
-BackupReply PickBackupFolder(TZendriManager& manager, const nlohmann::json& request);
-BackupReply DownloadBackup(TZendriManager& manager, const std::string& file, const std::string& source);
+BackupReply BackupStatus(const SuiteContext& context, SettingsFiles& files);
+BackupReply PickBackupFolder(const nlohmann::json& request);
+BackupReply DownloadBackup(const SuiteContext& context, SettingsFiles& files, const std::string& file,
+                           const std::string& source);
 
 // The folder with a separator added when it has none at its end.
 std::string WithSeparator(const std::string& folder);

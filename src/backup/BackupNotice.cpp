@@ -4,9 +4,10 @@
 
 namespace orvela::backup {
 
-void BackupNotice(TZendriManager& manager, const std::string& title, const std::string& body, const std::string& kind) {
+void BackupNotice(const SuiteContext& context, SettingsFiles& files, const std::string& title, const std::string& body,
+                  const std::string& kind) {
   // Kept in the in-app list; shown on the desktop only when the user lets notifications through.
-  (void)messaging::Notify(manager, title, body, false, kind);
+  (void)messaging::Notify(context, files, title, body, false, kind);
 }
 
 }  // namespace orvela::backup

@@ -3,12 +3,12 @@
 #pragma once
 #include <string>
 
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::backup {
 
-void BackupNotice(TZendriManager& manager, const std::string& title, const std::string& body, const std::string& kind);
+void BackupNotice(const SuiteContext& context, SettingsFiles& files, const std::string& title, const std::string& body,
+                  const std::string& kind);
 
 }  // namespace orvela::backup

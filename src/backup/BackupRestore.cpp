@@ -1,51 +1,58 @@
 #include "backup/BackupRestore.h"
 
-#include <mutex>
-
 #include "backup/ArchiveDocument.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupConfig.h"
-#include "base/Codec.h"
 #include "backup/SafeFiles.h"
+#include "base/Codec.h"
+#include "base/Json.h"
 #include "base/Text.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::backup {
 
 namespace {
-std::string TextMember(const nlohmann::json& request, const char* name) {
-  if (!request.is_object()) return {};
-  auto it = request.find(name);
-  return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-}  // namespace
 
-BackupReply RestoreBackup(TZendriManager& manager, const nlohmann::json& request) {
+// The typed password, or the stored one when fewer than 4 characters were typed.
+std::string PassphraseFor(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request) {
   std::string passphrase = Trim(TextMember(request, "passphrase"));
-  if (passphrase.size() < 4) {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    passphrase = StoredPassphrase(LoadBackupConfig(manager));
-  }
-  if (passphrase.size() < 4) return ErrorReply(422, "Enter your backup password to unlock and restore this backup.");
+  if (passphrase.size() >= 4) return passphrase;
+  return files.WithFiles([&](const HeldFiles& held) { return StoredPassphrase(LoadBackupConfig(context, held)); });
+}
 
-  std::string archive;
+struct ArchiveBytes {
+  Result result;
+  std::string bytes;
+};
+
+// The archive uploaded in Base64, or the one saved at the given path.
+ArchiveBytes ArchiveFrom(const nlohmann::json& request) {
   std::string data = Trim(TextMember(request, "dataBase64"));
   if (!data.empty()) {
     auto decoded = Base64Decode(data);
-    if (!decoded) return ErrorReply(422, "Uploaded backup file could not be decoded.");
-    archive = std::move(*decoded);
-  } else {
-    std::string filePath = Trim(TextMember(request, "filePath"));
-    if (filePath.empty()) return ErrorReply(422, "Select a saved backup from the list or choose a backup file to restore.");
-    auto bytes = ReadFileBytes(filePath);
-    if (!bytes) return ErrorReply(404, "Selected backup archive file could not be read from folder.");
-    archive = std::move(*bytes);
+    if (!decoded) return {Result::Refused(422, "Uploaded backup file could not be decoded."), {}};
+    return {Result::Ok(), std::move(*decoded)};
   }
+  std::string filePath = Trim(TextMember(request, "filePath"));
+  if (filePath.empty())
+    return {Result::Refused(422, "Select a saved backup from the list or choose a backup file to restore."), {}};
+  auto bytes = ReadFileBytes(filePath);
+  if (!bytes) return {Result::Refused(404, "Selected backup archive file could not be read from folder."), {}};
+  return {Result::Ok(), std::move(*bytes)};
+}
 
-  OpenedArchive opened = OpenArchive(archive, passphrase);
-  if (!opened.ok) return ErrorReply(403, opened.error);
-  RestoreOutcome restored = RestoreArchiveDocument(manager, opened.plaintext);
-  if (!restored.ok) return ErrorReply(restored.status, restored.error);
+}  // namespace
+
+BackupReply RestoreBackup(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request) {
+  std::string passphrase = PassphraseFor(context, files, request);
+  if (passphrase.size() < 4)
+    return BackupReply::Refused(422, "Enter your backup password to unlock and restore this backup.");
+  ArchiveBytes archive = ArchiveFrom(request);
+  if (!archive.result) return BackupReply::Refused(archive.result);
+
+  OpenedArchive opened = OpenArchive(archive.bytes, passphrase);
+  if (!opened.result) return BackupReply::Refused(opened.result);
+  RestoreOutcome restored = RestoreArchiveDocument(context, files, opened.plaintext);
+  if (!restored.result) return BackupReply::Refused(restored.result);
 
   BackupReply reply;
   reply.body["ok"] = true;

@@ -4,13 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/BackupReply.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::backup {
 
-BackupReply RestoreBackup(TZendriManager& manager, const nlohmann::json& request);
+BackupReply RestoreBackup(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request);
 
 }  // namespace orvela::backup

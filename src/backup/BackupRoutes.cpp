@@ -5,73 +5,60 @@
 #include "backup/BackupRestore.h"
 #include "backup/BackupRun.h"
 #include "backup/CloudVault.h"
+#include "base/Json.h"
 
-namespace orvela {
+namespace orvela::backup {
 
-namespace {
-void Send(ApiReply& reply, const backup::BackupReply& result) {
-  if (result.rawBody) {
-    reply.status = result.status;
-    reply.contentType = "application/json; charset=utf-8";
-    reply.body = *result.rawBody;
-    return;
-  }
-  JsonReply(reply, result.body, result.status);
+void HandleBackupStatus(const SuiteContext& context, SettingsFiles& files, const SuiteRequest&, ApiReply& reply) {
+  SendBackupReply(reply, BackupStatus(context, files));
 }
 
-std::string Text(const nlohmann::json& object, const char* name) {
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+void HandleBackupDownload(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                          ApiReply& reply) {
+  SendBackupReply(reply, DownloadBackup(context, files, request.QueryValue("file"), request.QueryValue("source")));
 }
 
-bool Flag(const nlohmann::json& object, const char* name) {
-  auto it = object.find(name);
-  return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-}  // namespace
-
-void BackupStatusRoute(TZendriManager& manager, const SuiteRequest&, ApiReply& reply) {
-  Send(reply, backup::BackupStatus(manager));
+void HandleBackupConfig(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply) {
+  SendBackupReply(reply, UpdateBackupConfig(context, files, request.object));
 }
 
-void BackupDownloadRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  Send(reply, backup::DownloadBackup(manager, request.QueryValue("file"), request.QueryValue("source")));
+void HandleBackupPickFolder(const SuiteRequest& request, ApiReply& reply) {
+  SendBackupReply(reply, PickBackupFolder(request.object));
 }
 
-void BackupConfigRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  Send(reply, backup::UpdateBackupConfig(manager, request.object));
-}
-
-void BackupPickFolderRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  Send(reply, backup::PickBackupFolder(manager, request.object));
-}
-
-void BackupRunNowRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  backup::RunBackupRequest run;
-  run.passphrase = Text(request.object, "passphrase");
-  run.localFolder = Text(request.object, "localFolder");
-  run.networkFolder = Text(request.object, "networkFolder");
-  run.cloudEmail = Text(request.object, "cloudEmail");
+void HandleBackupRunNow(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply) {
+  const nlohmann::json& object = request.object;
+  RunBackupRequest run;
+  run.passphrase = TextMember(object, "passphrase");
+  run.localFolder = TextMember(object, "localFolder");
+  run.networkFolder = TextMember(object, "networkFolder");
+  run.cloudEmail = TextMember(object, "cloudEmail");
   run.scheduled = false;
-  run.includeData = Flag(request.object, "downloadBase64");
-  run.uploadToCloud = Flag(request.object, "uploadToCloud");
-  Send(reply, backup::RunBackup(manager, run));
+  run.includeData = BoolMember(object, "downloadBase64", false);
+  run.uploadToCloud = BoolMember(object, "uploadToCloud", false);
+  SendBackupReply(reply, RunBackup(context, files, run));
 }
 
-void BackupRestoreRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  Send(reply, backup::RestoreBackup(manager, request.object));
+void HandleBackupRestore(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                         ApiReply& reply) {
+  SendBackupReply(reply, RestoreBackup(context, files, request.object));
 }
 
-void BackupCloudStatusRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  Send(reply, backup::CloudStatus(manager, request.object));
+void HandleBackupCloudStatus(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                             ApiReply& reply) {
+  SendBackupReply(reply, CloudStatus(context, files, request.object));
 }
 
-void BackupCloudRestoreRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  Send(reply, backup::CloudRestore(manager, request.object));
+void HandleBackupCloudRestore(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                              ApiReply& reply) {
+  SendBackupReply(reply, CloudRestore(context, files, request.object));
 }
 
-void BackupCloudDeleteRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  Send(reply, backup::CloudDelete(manager, request.object));
+void HandleBackupCloudDelete(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                             ApiReply& reply) {
+  SendBackupReply(reply, CloudDelete(context, files, request.object));
 }
 
-}  // namespace orvela
+}  // namespace orvela::backup

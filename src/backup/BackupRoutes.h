@@ -1,19 +1,29 @@
 // The nine "/api/zendri/backup/" endpoints as suite handlers: each reads its request, calls the
-// backup operation and sends its status and JSON reply.
+// backup operation and sends its reply.
 #pragma once
 #include "base/Reply.h"
-#include "suite/SuiteRoute.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
+#include "suite/SuiteRequest.h"
 
-namespace orvela {
+namespace orvela::backup {
 
-void BackupStatusRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupDownloadRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupConfigRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupPickFolderRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupRunNowRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupRestoreRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupCloudStatusRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupCloudRestoreRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
-void BackupCloudDeleteRoute(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
+void HandleBackupStatus(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply);
+void HandleBackupDownload(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                          ApiReply& reply);
+void HandleBackupConfig(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply);
+void HandleBackupPickFolder(const SuiteRequest& request, ApiReply& reply);
+void HandleBackupRunNow(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                        ApiReply& reply);
+void HandleBackupRestore(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                         ApiReply& reply);
+void HandleBackupCloudStatus(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                             ApiReply& reply);
+void HandleBackupCloudRestore(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                              ApiReply& reply);
+void HandleBackupCloudDelete(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                             ApiReply& reply);
 
-}  // namespace orvela
+}  // namespace orvela::backup

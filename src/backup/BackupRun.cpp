@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 
 #include "backup/ArchiveDocument.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupConfig.h"
 #include "backup/BackupLocations.h"
 #include "backup/BackupNotice.h"
-#include "base/Codec.h"
 #include "backup/CloudVault.h"
 #include "backup/SafeFiles.h"
+#include "base/Codec.h"
+#include "base/Json.h"
+#include "base/Log.h"
 #include "base/Text.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::backup {
 
@@ -33,16 +33,15 @@ struct Effective {
   int64_t keep = 30;
 };
 
-Effective WorkOut(TZendriManager& manager, const RunBackupRequest& request) {
-  std::lock_guard<std::mutex> hold(manager.Lock());
-  ordered_json config = LoadBackupConfig(manager);
+Effective WorkOut(const SuiteContext& context, SettingsFiles& files, const RunBackupRequest& request) {
+  ordered_json config = files.WithFiles([&](const HeldFiles& held) { return LoadBackupConfig(context, held); });
   auto pick = [](const std::string& given, const ordered_json& stored) {
     return Trim(IsBlank(given) ? stored.get<std::string>() : given);
   };
   Effective out;
   out.passphrase = pick(request.passphrase, config["passphrase"]);
   out.localFolder = pick(request.localFolder, config["localFolder"]);
-  if (out.localFolder.empty()) out.localFolder = manager.AppDir() + "backups";
+  if (out.localFolder.empty()) out.localFolder = context.AppDir() + "backups";
   out.networkFolder = pick(request.networkFolder, config["networkFolder"]);
   out.cloudEmail = AsciiLower(pick(request.cloudEmail, config["cloudEmail"]));
   out.upload = request.uploadToCloud || config["remoteCloudEnabled"].get<bool>();
@@ -50,13 +49,108 @@ Effective WorkOut(TZendriManager& manager, const RunBackupRequest& request) {
   return out;
 }
 
-void RecordFailure(TZendriManager& manager, const std::string& message) {
-  std::lock_guard<std::mutex> hold(manager.Lock());
-  ordered_json config = LoadBackupConfig(manager);
-  config["lastBackupAt"] = Now();
-  config["lastBackupStatus"] = "error";
-  config["lastBackupMessage"] = message;
-  (void)SaveBackupConfig(manager, config);
+void RecordFailure(const SuiteContext& context, SettingsFiles& files, const std::string& message) {
+  files.WithFiles([&](const HeldFiles& held) {
+    ordered_json config = LoadBackupConfig(context, held);
+    config["lastBackupAt"] = Now();
+    config["lastBackupStatus"] = "error";
+    config["lastBackupMessage"] = message;
+    (void)SaveBackupConfig(context, held, config);  // a failed save is logged
+  });
+}
+
+// Where the archive went besides this device: the shared folder and the vault.
+struct Copies {
+  bool networkSaved = false;
+  std::string networkPath;
+  std::string networkError;
+  bool cloudSaved = false;
+  std::string cloudError;
+};
+
+Copies CopyElsewhere(const SuiteContext& context, const Effective& use, const std::string& fileName,
+                     const std::string& archive) {
+  Copies copies;
+  if (!use.networkFolder.empty()) {
+    std::string path = WithSeparator(use.networkFolder) + fileName;
+    Result shared = WriteFileSafely(path, archive);
+    if (shared) {
+      copies.networkSaved = true;
+      copies.networkPath = path;
+      PruneBackups(context.Slug(), use.networkFolder, use.keep);
+    } else {
+      copies.networkError = shared.message;
+    }
+  }
+  if (use.upload) {
+    Result uploaded = CloudUpload(context, fileName, use.cloudEmail, use.passphrase, archive);
+    copies.cloudSaved = uploaded.ok;
+    copies.cloudError = uploaded.message;
+  }
+  return copies;
+}
+
+// The outcome shown to the user: "ok" or "warning" and the sentence saying where the archive is.
+struct Summary {
+  std::string status = "ok";
+  std::string message;
+};
+
+Summary Summarise(const Effective& use, const Copies& copies, const std::string& fileName) {
+  Summary out;
+  if (use.networkFolder.empty() || copies.networkSaved) {
+    if (copies.networkSaved && copies.cloudSaved)
+      out.message = "Backup saved safely to Device, Your Drive & Remote Cloud (";
+    else if (copies.cloudSaved)
+      out.message = "Backup saved safely to Device & Remote Cloud (";
+    else if (copies.networkSaved)
+      out.message = "Backup saved safely to Device & Your Drive folder (";
+    else
+      out.message = "Backup saved safely on this device (";
+    out.message += fileName + ").";
+  } else {
+    out.status = "warning";
+    out.message = "Saved on this device (" + fileName +
+                  "), but your Drive / shared folder was unreachable: " + copies.networkError;
+  }
+  if (use.upload && !copies.cloudSaved && !copies.cloudError.empty()) {
+    out.status = "warning";
+    out.message += " Remote Cloud note: " + copies.cloudError;
+  }
+  return out;
+}
+
+// Records the run in the backup settings; values typed for a manual run are remembered for the next one.
+void RecordRun(const SuiteContext& context, SettingsFiles& files, const RunBackupRequest& request,
+               const Summary& summary, const std::string& localPath, bool cloudSaved) {
+  files.WithFiles([&](const HeldFiles& held) {
+    ordered_json config = LoadBackupConfig(context, held);
+    if (!IsBlank(request.passphrase)) config["passphrase"] = Trim(request.passphrase);
+    if (!IsBlank(request.localFolder)) config["localFolder"] = Trim(request.localFolder);
+    if (!IsBlank(request.networkFolder)) config["networkFolder"] = Trim(request.networkFolder);
+    if (!IsBlank(request.cloudEmail)) config["cloudEmail"] = AsciiLower(Trim(request.cloudEmail));
+    std::string now = Now();
+    if (cloudSaved) config["lastCloudBackupAt"] = now;
+    config["lastBackupAt"] = now;
+    config["lastBackupStatus"] = summary.status;
+    config["lastBackupMessage"] = summary.message;
+    config["lastBackupFile"] = localPath;
+    if (config["enabled"].get<bool>())
+      config["nextBackupEpoch"] =
+          static_cast<int64_t>(std::time(nullptr)) + IntervalSeconds(config["interval"].get<std::string>());
+    (void)SaveBackupConfig(context, held, config);  // a failed save is logged
+  });
+}
+
+// Moves the due time on when an automatic backup is due at now; true when one should run.
+bool ClaimScheduledRun(const SuiteContext& context, const HeldFiles& held, int64_t now) {
+  ordered_json config = LoadBackupConfig(context, held);
+  if (!config["enabled"].get<bool>() || StoredPassphrase(config).size() < 4) return false;
+  int64_t next = config["nextBackupEpoch"].get<int64_t>();
+  if (next >= 1 && next > now) return false;
+  // Moved before the run, so a failing run is not repeated before the next interval.
+  config["nextBackupEpoch"] = now + IntervalSeconds(config["interval"].get<std::string>());
+  return SaveBackupConfig(context, held, config);
 }
 
 bool IsArchiveOf(const std::string& prefix, const std::string& name) {
@@ -89,89 +183,28 @@ void PruneBackups(const std::string& slug, const std::string& folder, int64_t ke
   }
 }
 
-BackupReply RunBackup(TZendriManager& manager, const RunBackupRequest& request) {
-  Effective use = WorkOut(manager, request);
-  if (use.passphrase.size() < 4) return ErrorReply(422, "Enter a backup password of at least 4 characters.");
+BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const RunBackupRequest& request) {
+  Effective use = WorkOut(context, files, request);
+  if (use.passphrase.size() < 4) return BackupReply::Refused(422, "Enter a backup password of at least 4 characters.");
 
-  ArchiveDocument built = BuildArchiveDocument(manager);
-  std::string archive =
-      EncryptArchive(built.document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), use.passphrase);
-  std::string fileName = BackupFileName(manager.Slug());
+  ArchiveDocument built = BuildArchiveDocument(context);
+  std::string archive = EncryptArchive(DumpJson(built.document), use.passphrase);
+  std::string fileName = BackupFileName(context.Slug());
 
   std::string localPath = WithSeparator(use.localFolder) + fileName;
-  WriteResult local = WriteFileSafely(localPath, archive);
-  if (!local.ok) {
-    RecordFailure(manager, "Local folder write failed: " + local.error);
-    BackupNotice(manager, manager.AppName() + " Backup Failed",
-                 "Could not save backup to " + use.localFolder + ": " + local.error, "error");
-    return ErrorReply(500, "Could not save backup to " + use.localFolder + " (" + local.error + ").");
+  if (Result local = WriteFileSafely(localPath, archive); !local) {
+    RecordFailure(context, files, "Local folder write failed: " + local.message);
+    BackupNotice(context, files, context.AppName() + " Backup Failed",
+                 "Could not save backup to " + use.localFolder + ": " + local.message, "error");
+    return BackupReply::Refused(500, "Could not save backup to " + use.localFolder + " (" + local.message + ").");
   }
-  PruneBackups(manager.Slug(), use.localFolder, use.keep);
+  PruneBackups(context.Slug(), use.localFolder, use.keep);
 
-  bool networkSaved = false;
-  std::string networkPath;
-  std::string networkError;
-  if (!use.networkFolder.empty()) {
-    std::string path = WithSeparator(use.networkFolder) + fileName;
-    WriteResult shared = WriteFileSafely(path, archive);
-    if (shared.ok) {
-      networkSaved = true;
-      networkPath = path;
-      PruneBackups(manager.Slug(), use.networkFolder, use.keep);
-    } else {
-      networkError = shared.error;
-    }
-  }
-
-  bool cloudSaved = false;
-  std::string cloudError;
-  if (use.upload) {
-    UploadResult uploaded = CloudUpload(manager, fileName, use.cloudEmail, use.passphrase, archive);
-    cloudSaved = uploaded.ok;
-    cloudError = uploaded.error;
-  }
-
-  std::string status = "ok";
-  std::string message;
-  if (use.networkFolder.empty() || networkSaved) {
-    if (networkSaved && cloudSaved)
-      message = "Backup saved safely to Device, Your Drive & Remote Cloud (";
-    else if (cloudSaved)
-      message = "Backup saved safely to Device & Remote Cloud (";
-    else if (networkSaved)
-      message = "Backup saved safely to Device & Your Drive folder (";
-    else
-      message = "Backup saved safely on this device (";
-    message += fileName + ").";
-  } else {
-    status = "warning";
-    message = "Saved on this device (" + fileName + "), but your Drive / shared folder was unreachable: " + networkError;
-  }
-  if (use.upload && !cloudSaved && !cloudError.empty()) {
-    status = "warning";
-    message += " Remote Cloud note: " + cloudError;
-  }
-
-  {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    ordered_json config = LoadBackupConfig(manager);
-    // Values typed for a manual run are remembered for the next one.
-    if (!IsBlank(request.passphrase)) config["passphrase"] = Trim(request.passphrase);
-    if (!IsBlank(request.localFolder)) config["localFolder"] = Trim(request.localFolder);
-    if (!IsBlank(request.networkFolder)) config["networkFolder"] = Trim(request.networkFolder);
-    if (!IsBlank(request.cloudEmail)) config["cloudEmail"] = AsciiLower(Trim(request.cloudEmail));
-    std::string now = Now();
-    if (cloudSaved) config["lastCloudBackupAt"] = now;
-    config["lastBackupAt"] = now;
-    config["lastBackupStatus"] = status;
-    config["lastBackupMessage"] = message;
-    config["lastBackupFile"] = localPath;
-    if (config["enabled"].get<bool>())
-      config["nextBackupEpoch"] =
-          static_cast<int64_t>(std::time(nullptr)) + IntervalSeconds(config["interval"].get<std::string>());
-    (void)SaveBackupConfig(manager, config);
-  }
-  BackupNotice(manager, manager.AppName() + (request.scheduled ? " Scheduled Backup Saved" : " Backup Saved"), message,
+  Copies copies = CopyElsewhere(context, use, fileName, archive);
+  Summary summary = Summarise(use, copies, fileName);
+  RecordRun(context, files, request, summary, localPath, copies.cloudSaved);
+  BackupNotice(context, files,
+               context.AppName() + (request.scheduled ? " Scheduled Backup Saved" : " Backup Saved"), summary.message,
                "backup");
 
   BackupReply reply;
@@ -179,39 +212,33 @@ BackupReply RunBackup(TZendriManager& manager, const RunBackupRequest& request) 
   body["ok"] = true;
   body["fileName"] = fileName;
   body["localPath"] = localPath;
-  body["networkPath"] = networkPath;
-  body["networkSaved"] = networkSaved;
-  body["cloudSaved"] = cloudSaved;
-  body["cloudError"] = cloudError;
+  body["networkPath"] = copies.networkPath;
+  body["networkSaved"] = copies.networkSaved;
+  body["cloudSaved"] = copies.cloudSaved;
+  body["cloudError"] = copies.cloudError;
   body["packedFiles"] = built.packedFiles;
   body["sizeBytes"] = archive.size();
-  body["status"] = status;
-  body["message"] = message;
+  body["status"] = summary.status;
+  body["message"] = summary.message;
   if (request.includeData) body["dataBase64"] = Base64Encode(archive);
   return reply;
 }
 
-void ScheduledBackupTick(TZendriManager& manager, int64_t now) {
-  bool due = false;
-  {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    ordered_json config = LoadBackupConfig(manager);
-    if (config["enabled"].get<bool>() && StoredPassphrase(config).size() >= 4) {
-      int64_t next = config["nextBackupEpoch"].get<int64_t>();
-      if (next < 1 || next <= now) {
-        // Moved before the run, so a failing run is not repeated before the next interval.
-        config["nextBackupEpoch"] = now + IntervalSeconds(config["interval"].get<std::string>());
-        due = SaveBackupConfig(manager, config);
-      }
-    }
-  }
-  if (due) {
-    RunBackupRequest request;
-    request.scheduled = true;
-    (void)RunBackup(manager, request);
+void ScheduledBackupTick(const SuiteContext& context, SettingsFiles& files, int64_t now) {
+  bool due = files.WithFiles([&](const HeldFiles& held) { return ClaimScheduledRun(context, held, now); });
+  if (!due) return;
+  RunBackupRequest request;
+  request.scheduled = true;
+  BackupReply run = RunBackup(context, files, request);
+  if (!run.result) {
+    log::Error("The scheduled backup failed: " + run.result.message);
+  } else if (run.body["status"] != "ok") {
+    log::Warning("The scheduled backup finished with a warning: " + run.body["message"].get<std::string>());
   }
 }
 
-void ScheduledBackupTick(TZendriManager& manager) { ScheduledBackupTick(manager, static_cast<int64_t>(std::time(nullptr))); }
+void ScheduledBackupTick(const SuiteContext& context, SettingsFiles& files) {
+  ScheduledBackupTick(context, files, static_cast<int64_t>(std::time(nullptr)));
+}
 
 }  // namespace orvela::backup

@@ -1,16 +1,14 @@
 // One backup run (pack the data folder, encrypt, save on this device, copy to the shared folder,
 // upload to the vault, keep only the newest archives, record the outcome), and the automatic
-// schedule's tick. The manager's lock is held only to read and record settings, never while
+// schedule's tick. The settings files are held only to read and record settings, never while
 // packing, writing archives or talking to the vault.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "backup/BackupReply.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::backup {
 
@@ -24,15 +22,16 @@ struct RunBackupRequest {
   bool uploadToCloud = false;
 };
 
-BackupReply RunBackup(TZendriManager& manager, const RunBackupRequest& request);
+BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const RunBackupRequest& request);
 
 // Deletes this program's oldest archives in the folder until keep remain (other programs'
 // archives are never touched). Nothing happens for keep below 2.
 void PruneBackups(const std::string& slug, const std::string& folder, int64_t keep);
 
 // Runs an automatic backup when one is due at the given Unix time; the due time moves on first.
-void ScheduledBackupTick(TZendriManager& manager, int64_t now);
-void ScheduledBackupTick(TZendriManager& manager);
+// A run that fails (or ends with a warning) leaves a line in the log.
+void ScheduledBackupTick(const SuiteContext& context, SettingsFiles& files, int64_t now);
+void ScheduledBackupTick(const SuiteContext& context, SettingsFiles& files);
 
 // slug + "_" + local time "yyyymmdd_hhnnss" + ".zndbkp".
 std::string BackupFileName(const std::string& slug);

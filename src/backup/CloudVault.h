@@ -1,39 +1,30 @@
 // The maker's cloud vault for backup archives: upload after a run, and the list, restore and
 // delete requests of the backup screen. The vault never sees the backup password: every request
 // that needs it carries a proof (a SHA-256 over a fixed label, the slug, the account and the
-// password) instead. The vault's address is a build setting with a seam for tests.
+// password) instead. The vault's address comes from the context (CloudVaultBaseUrl).
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "backup/BackupReply.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::backup {
 
 extern const char* const kVaultProofLabel;  // 19 ASCII characters ending in "|"
 
-// The base address of the maker's service that hosts the vault (no trailing slash).
-std::string VaultBaseUrl();
-// Tests point the vault at a fake server; "" restores the built-in address.
-void SetVaultBaseUrlForTests(const std::string& url);
-
 // Lower-case hexadecimal SHA-256 of label + slug + "|" + identity + "|" + trimmed password, where
 // the identity is the trimmed, lower-cased e-mail or the machine id when the e-mail is empty.
-std::string VaultProof(TZendriManager& manager, const std::string& cloudEmail, const std::string& passphrase);
+std::string VaultProof(const SuiteContext& context, const std::string& cloudEmail, const std::string& passphrase);
 
-struct UploadResult {
-  bool ok = false;
-  std::string error;
-};
-UploadResult CloudUpload(TZendriManager& manager, const std::string& fileName, const std::string& cloudEmail,
-                         const std::string& passphrase, const std::string& archive);
+// Ok when the vault took the archive; otherwise the sentence saying why not.
+[[nodiscard]] Result CloudUpload(const SuiteContext& context, const std::string& fileName,
+                                 const std::string& cloudEmail, const std::string& passphrase,
+                                 const std::string& archive);
 
-BackupReply CloudStatus(TZendriManager& manager, const nlohmann::json& request);
-BackupReply CloudRestore(TZendriManager& manager, const nlohmann::json& request);
-BackupReply CloudDelete(TZendriManager& manager, const nlohmann::json& request);
+BackupReply CloudStatus(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request);
+BackupReply CloudRestore(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request);
+BackupReply CloudDelete(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request);
 
 }  // namespace orvela::backup

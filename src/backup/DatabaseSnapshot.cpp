@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "backup/SafeFiles.h"
+#include "base/Log.h"
 #include "base/Text.h"
 #include "ledger/Sqlite.h"
 
@@ -97,41 +98,15 @@ std::string MergeScript(const std::vector<std::string>& tables, bool withSequenc
   return script + " COMMIT; PRAGMA foreign_keys=ON;";
 }
 
-RestoreDbResult RestoreDatabase(const std::string& databasePath, const std::string& workFolder,
-                                const std::string& image) {
-  RestoreDbResult result;
-  if (image.size() <= 99) {
-    result.error = "Backup copy appears incomplete.";
-    return result;
-  }
-  if (image.compare(0, 15, "SQLite format 3") != 0) {
-    result.error = "Backup copy could not be opened.";
-    return result;
-  }
-  std::error_code ec;
-  if (!fs::is_regular_file(databasePath, ec)) {
-    WriteResult written = WriteFileSafely(databasePath, image);
-    result.ok = written.ok;
-    result.error = written.error;
-    return result;
-  }
+namespace {
 
-  // The safety copy is a convenience: failing to take it does not stop the restore.
-  if (auto current = SnapshotDatabase(databasePath, workFolder)) {
-    (void)WriteFileSafely(databasePath + ".pre_restore.bak", *current);
-  }
-
-  WorkFile imageFile(InFolder(workFolder, WorkFileName("restore_", ".sqlite3")));
-  WriteResult written = WriteFileSafely(imageFile.Path(), image);
-  if (!written.ok) {
-    result.error = written.error;
-    return result;
-  }
-
+// The image's tables merged into the live database in one transaction; the live file stays as it
+// was when the merge fails (it is open in the ledger store and is never overwritten).
+Result MergeImage(const std::string& databasePath, const std::string& imagePath) {
   try {
     sql::Connection live(databasePath);
     sqlite3_busy_timeout(live.Handle(), 5000);
-    live.Exec("ATTACH DATABASE " + QuoteLiteral(imageFile.Path()) + " AS bkp_src;");
+    live.Exec("ATTACH DATABASE " + QuoteLiteral(imagePath) + " AS bkp_src;");
     std::vector<std::string> tables;
     bool withSequence = false;
     {
@@ -149,18 +124,34 @@ RestoreDbResult RestoreDatabase(const std::string& databasePath, const std::stri
     std::string error;
     if (live.TryExec(MergeScript(tables, withSequence), &error)) {
       live.TryExec("DETACH DATABASE bkp_src;");
-      result.ok = true;
-      return result;
+      return Result::Ok();
     }
-    // The live file stays as it was: it is open in the ledger store and is never overwritten.
     live.TryExec("ROLLBACK;");
     live.TryExec("PRAGMA foreign_keys=ON;");
     live.TryExec("DETACH DATABASE bkp_src;");
-    result.error = error;
+    return Result::Refused(500, error);
   } catch (const sql::Error& e) {
-    result.error = e.what();
+    return Result::Refused(500, e.what());
   }
-  return result;
+}
+
+}  // namespace
+
+Result RestoreDatabase(const std::string& databasePath, const std::string& workFolder, const std::string& image) {
+  if (image.size() <= 99) return Result::Refused(500, "Backup copy appears incomplete.");
+  if (image.compare(0, 15, "SQLite format 3") != 0) return Result::Refused(500, "Backup copy could not be opened.");
+  std::error_code ec;
+  if (!fs::is_regular_file(databasePath, ec)) return WriteFileSafely(databasePath, image);
+
+  // The safety copy is a convenience: failing to take it does not stop the restore.
+  if (auto current = SnapshotDatabase(databasePath, workFolder)) {
+    if (Result kept = WriteFileSafely(databasePath + ".pre_restore.bak", *current); !kept)
+      log::Warning("No safety copy was kept before the restore: " + kept.message);
+  }
+
+  WorkFile imageFile(InFolder(workFolder, WorkFileName("restore_", ".sqlite3")));
+  if (Result written = WriteFileSafely(imageFile.Path(), image); !written) return written;
+  return MergeImage(databasePath, imageFile.Path());
 }
 
 }  // namespace orvela::backup

@@ -8,19 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "base/Reply.h"
+
 namespace orvela::backup {
 
 // A consistent copy of the database as bytes; falls back to the file as it lies on disk when the
 // online backup cannot run. nullopt when the database file does not exist.
 std::optional<std::string> SnapshotDatabase(const std::string& databasePath, const std::string& workFolder);
 
-struct RestoreDbResult {
-  bool ok = false;
-  std::string error;  // a user message or SQLite's text; empty when ok
-};
 // Keeps a safety copy beside the database (name + ".pre_restore.bak"), then merges the image in.
-[[nodiscard]] RestoreDbResult RestoreDatabase(const std::string& databasePath, const std::string& workFolder,
-                                              const std::string& image);
+// Unless ok, the message is a user message or SQLite's text.
+[[nodiscard]] Result RestoreDatabase(const std::string& databasePath, const std::string& workFolder,
+                                     const std::string& image);
 
 // The merge script for the given image tables (names quoted as identifiers).
 std::string MergeScript(const std::vector<std::string>& tables, bool withSequence);

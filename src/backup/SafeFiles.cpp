@@ -24,26 +24,21 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   return bytes.str();
 }
 
-WriteResult WriteFileSafely(const std::string& path, const std::string& bytes) {
+Result WriteFileSafely(const std::string& path, const std::string& bytes) {
   namespace fs = std::filesystem;
-  WriteResult result;
   fs::path folder = fs::path(path).parent_path();
   std::error_code ec;
   if (!folder.empty() && !fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
-      result.error = "Could not create directory: " + folder.string();
-      return result;
-    }
+    if (!fs::is_directory(folder, ec)) return Result::Refused(500, "Could not create directory: " + folder.string());
   }
   errno = 0;
   if (!platform::WriteFileAtomic(path, bytes)) {
     int code = errno;
-    result.error = "Could not write " + path + (code ? std::string(": ") + std::strerror(code) : std::string());
-    return result;
+    std::string cause = code ? std::string(": ") + std::strerror(code) : std::string();
+    return Result::Refused(500, "Could not write " + path + cause);
   }
-  result.ok = true;
-  return result;
+  return Result::Ok();
 }
 
 std::string WorkFileName(const std::string& prefix, const std::string& suffix) {

@@ -4,17 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "base/Reply.h"
+
 namespace orvela::backup {
 
 // The file's bytes; nullopt when it does not exist or cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path);
 
-struct WriteResult {
-  bool ok = false;
-  std::string error;  // empty when ok
-};
-// Creates the folder (with parents) when missing, then replaces the target atomically.
-[[nodiscard]] WriteResult WriteFileSafely(const std::string& path, const std::string& bytes);
+// Creates the folder (with parents) when missing, then replaces the target atomically. Unless ok,
+// the message says which folder or file could not be written.
+[[nodiscard]] Result WriteFileSafely(const std::string& path, const std::string& bytes);
 
 // A name for a temporary work file: prefix + thread id + "_" + millisecond tick + suffix.
 std::string WorkFileName(const std::string& prefix, const std::string& suffix);

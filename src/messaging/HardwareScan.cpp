@@ -1,10 +1,10 @@
 #include "messaging/HardwareScan.h"
 
+#include "base/Json.h"
 #include "base/Text.h"
 #include "messaging/GsmModem.h"
 #include "platform/Printers.h"
 #include "platform/SerialPort.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
@@ -39,23 +39,18 @@ nlohmann::ordered_json ScanModems(const std::vector<std::string>& ports) {
   return modems;
 }
 
-nlohmann::ordered_json ScanHardware(TZendriManager& manager) {
+nlohmann::ordered_json ScanHardware(HardwareCache& cache) {
   nlohmann::ordered_json scan;
   scan["ok"] = true;
   scan["scannedAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
   scan["printers"] = ScanPrinters();
   scan["modems"] = ScanModems(platform::ListModemDevices());
-  std::string text = scan.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::lock_guard<std::mutex> hold(manager.Lock());
-  manager.HardwareCache() = text;
+  cache.Store(DumpJson(scan));
   return scan;
 }
 
-void HandleHardwareScan(TZendriManager& manager, const SuiteRequest&, ApiReply& reply) {
-  nlohmann::ordered_json scan = ScanHardware(manager);
-  reply.status = 200;
-  reply.contentType = "application/json; charset=utf-8";
-  reply.body = scan.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+void HandleHardwareScan(HardwareCache& cache, const SuiteRequest&, ApiReply& reply) {
+  JsonReply(reply, ScanHardware(cache));
 }
 
 }  // namespace orvela::messaging

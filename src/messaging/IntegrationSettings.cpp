@@ -1,10 +1,9 @@
 #include "messaging/IntegrationSettings.h"
 
+#include "base/Json.h"
+#include "base/Log.h"
 #include "base/Text.h"
-#include "suite/JsonStore.h"
 #include "suite/SecretProtection.h"
-#include "suite/SuiteRoute.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
@@ -35,15 +34,6 @@ bool ForEachSecret(ordered_json& settings, Fn&& fn) {
   return true;
 }
 
-// Request readers: the member's text when it is a string, else the rule's default.
-std::string RequestText(const json& request, const char* key, const std::string& def = "") {
-  auto it = request.find(key);
-  return it != request.end() && it->is_string() ? it->get<std::string>() : def;
-}
-bool RequestFlag(const json& request, const char* key, bool def) {
-  auto it = request.find(key);
-  return it != request.end() && it->is_boolean() ? it->get<bool>() : def;
-}
 bool Has(const json& request, const char* key) { return request.contains(key); }
 
 // A provider configuration object from the request replaces the stored one; a secret member sent
@@ -76,19 +66,19 @@ ordered_json MaskedProviderConfig(const ordered_json& settings, const char* key)
 
 }  // namespace
 
-std::string IntegrationDefault(const TZendriManager& manager, std::string_view key) {
+std::string IntegrationDefault(const SuiteContext& context, std::string_view key) {
   static const std::pair<const char*, const char*> defaults[] = {
       {"paystackCurrency", "KES"},  {"paypalMode", "live"},     {"mspaceMethod", "POST_JSON"},
       {"defaultSmsChannel", "mspace"}, {"smsProvider", "mspace"}, {"emailProvider", "resend"},
       {"waProvider", "direct_wa"},
   };
-  if (key == "mspaceEndpoint") return manager.Hosts().smsGatewayEndpoint;
+  if (key == "mspaceEndpoint") return context.Addresses().Hosts().smsGatewayEndpoint;
   for (const auto& [name, value] : defaults)
     if (key == name) return value;
   return {};
 }
 
-ordered_json DefaultIntegrations(const TZendriManager& manager) {
+ordered_json DefaultIntegrations(const SuiteContext& context) {
   ordered_json d = ordered_json::object();
   d["paystackPublicKey"] = "";
   d["paystackSecretKey"] = "";
@@ -96,7 +86,7 @@ ordered_json DefaultIntegrations(const TZendriManager& manager) {
   d["paypalClientId"] = "";
   d["paypalClientSecret"] = "";
   d["paypalMode"] = "live";
-  d["mspaceEndpoint"] = manager.Hosts().smsGatewayEndpoint;
+  d["mspaceEndpoint"] = context.Addresses().Hosts().smsGatewayEndpoint;
   d["mspaceApiKey"] = "";
   d["mspaceUsername"] = "";
   d["mspaceSenderId"] = "";
@@ -115,9 +105,9 @@ ordered_json DefaultIntegrations(const TZendriManager& manager) {
   return d;
 }
 
-ordered_json LoadIntegrations(const TZendriManager& manager) {
-  ordered_json settings = suite::LoadJsonFile(manager.IntegrationsFile(), nullptr);
-  if (!settings.is_object()) return DefaultIntegrations(manager);
+ordered_json LoadIntegrations(const SuiteContext& context, const HeldFiles& files) {
+  ordered_json settings = files.Load(context.IntegrationsFile(), nullptr);
+  if (!settings.is_object()) return DefaultIntegrations(context);
   ForEachSecret(settings, [](ordered_json& value) {
     value = suite::UnprotectSecret(value.get<std::string>());
     return true;
@@ -125,7 +115,7 @@ ordered_json LoadIntegrations(const TZendriManager& manager) {
   return settings;
 }
 
-bool SaveIntegrations(const TZendriManager& manager, const ordered_json& settings) {
+bool SaveIntegrations(const SuiteContext& context, const HeldFiles& files, const ordered_json& settings) {
   ordered_json sealed = settings;
   bool allSealed = ForEachSecret(sealed, [](ordered_json& value) {
     auto protectedText = suite::ProtectSecret(value.get<std::string>());
@@ -133,17 +123,11 @@ bool SaveIntegrations(const TZendriManager& manager, const ordered_json& setting
     value = *protectedText;
     return true;
   });
-  return allSealed && suite::SaveJsonFile(manager.IntegrationsFile(), sealed);
-}
-
-std::string IntegrationText(const ordered_json& settings, const char* key, const std::string& def) {
-  auto it = settings.find(key);
-  return it != settings.end() && it->is_string() ? it->get<std::string>() : def;
-}
-
-bool IntegrationFlag(const ordered_json& settings, const char* key, bool def) {
-  auto it = settings.find(key);
-  return it != settings.end() && it->is_boolean() ? it->get<bool>() : def;
+  if (!allSealed) {
+    log::Error("The integration settings were not saved: a secret could not be sealed.");
+    return false;
+  }
+  return files.Save(context.IntegrationsFile(), sealed);
 }
 
 bool IsProviderSecretMember(std::string_view member) {
@@ -159,27 +143,27 @@ std::string MaskSecret(std::string_view secret) {
   return "********";
 }
 
-void ApplyIntegrationsRequest(const TZendriManager& manager, const json& request, ordered_json& settings) {
+void ApplyIntegrationsRequest(const SuiteContext& context, const json& request, ordered_json& settings) {
   if (!request.is_object()) return;
   auto plain = [&](const char* key) {
-    if (Has(request, key)) settings[key] = Trim(RequestText(request, key));
+    if (Has(request, key)) settings[key] = Trim(TextMember(request, key));
   };
   auto secret = [&](const char* key) {
     if (!Has(request, key)) return;
-    std::string value = Trim(RequestText(request, key));
+    std::string value = Trim(TextMember(request, key));
     if (!value.empty()) settings[key] = value;  // an empty value keeps the stored secret
   };
   auto clearFlag = [&](const char* flag, const char* key) {
-    if (RequestFlag(request, flag, false)) settings[key] = "";
+    if (BoolMember(request, flag, false)) settings[key] = "";
   };
   auto upper = [&](const char* key, const std::string& def) {
-    if (Has(request, key)) settings[key] = AsciiUpper(Trim(RequestText(request, key, def)));
+    if (Has(request, key)) settings[key] = AsciiUpper(Trim(TextMember(request, key, def)));
   };
   auto lower = [&](const char* key, const std::string& def) {
-    if (Has(request, key)) settings[key] = AsciiLower(Trim(RequestText(request, key, def)));
+    if (Has(request, key)) settings[key] = AsciiLower(Trim(TextMember(request, key, def)));
   };
   auto flag = [&](const char* key, bool def) {
-    if (Has(request, key)) settings[key] = RequestFlag(request, key, def);
+    if (Has(request, key)) settings[key] = BoolMember(request, key, def);
   };
   auto providerConfig = [&](const char* key) {
     auto it = request.find(key);
@@ -197,8 +181,8 @@ void ApplyIntegrationsRequest(const TZendriManager& manager, const json& request
   clearFlag("clearPaypalSecret", "paypalClientSecret");
   lower("paypalMode", "live");
   if (Has(request, "mspaceEndpoint")) {
-    std::string endpoint = Trim(RequestText(request, "mspaceEndpoint"));
-    settings["mspaceEndpoint"] = endpoint.empty() ? manager.Hosts().smsGatewayEndpoint : endpoint;
+    std::string endpoint = Trim(TextMember(request, "mspaceEndpoint"));
+    settings["mspaceEndpoint"] = endpoint.empty() ? context.Addresses().Hosts().smsGatewayEndpoint : endpoint;
   }
   secret("mspaceApiKey");
   clearFlag("clearMspaceApiKey", "mspaceApiKey");
@@ -214,7 +198,7 @@ void ApplyIntegrationsRequest(const TZendriManager& manager, const json& request
   lower("defaultSmsChannel", "mspace");
   plain("defaultPrinter");
   plain("modemPort");
-  if (Has(request, "modemImei")) settings["modemImei"] = DigitsOnly(RequestText(request, "modemImei"));
+  if (Has(request, "modemImei")) settings["modemImei"] = DigitsOnly(TextMember(request, "modemImei"));
   plain("modemModel");
   plain("simNetwork");
   upper("syncRoomCode", "");
@@ -223,8 +207,8 @@ void ApplyIntegrationsRequest(const TZendriManager& manager, const json& request
   flag("notificationsEnabled", true);
 }
 
-ordered_json MaskedIntegrations(const TZendriManager& manager, const ordered_json& s) {
-  auto text = [&](const char* key) { return IntegrationText(s, key, IntegrationDefault(manager, key)); };
+ordered_json MaskedIntegrations(const SuiteContext& context, const ordered_json& s) {
+  auto text = [&](const char* key) { return TextMember(s, key, IntegrationDefault(context, key)); };
   auto configured = [&](const char* key) { return !Trim(text(key)).empty(); };
   ordered_json v = ordered_json::object();
   v["paystackPublicKey"] = text("paystackPublicKey");
@@ -251,20 +235,19 @@ ordered_json MaskedIntegrations(const TZendriManager& manager, const ordered_jso
                           "syncRoomCode"})
     v[key] = text(key);
   v["syncPasskeyConfigured"] = configured("syncPasskey");
-  v["cloudSyncEnabled"] = IntegrationFlag(s, "cloudSyncEnabled", false);
+  v["cloudSyncEnabled"] = BoolMember(s, "cloudSyncEnabled", false);
   v["lastCloudSyncAt"] = text("lastCloudSyncAt");
-  v["notificationsEnabled"] = IntegrationFlag(s, "notificationsEnabled", true);
+  v["notificationsEnabled"] = BoolMember(s, "notificationsEnabled", true);
   return v;
 }
 
-void HandleSaveIntegrations(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  bool saved;
-  {
-    std::lock_guard<std::mutex> lock(manager.Lock());
-    ordered_json settings = LoadIntegrations(manager);
-    ApplyIntegrationsRequest(manager, request.object, settings);
-    saved = SaveIntegrations(manager, settings);
-  }
+void HandleSaveIntegrations(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                            ApiReply& reply) {
+  bool saved = files.WithFiles([&](const HeldFiles& held) {
+    ordered_json settings = LoadIntegrations(context, held);
+    ApplyIntegrationsRequest(context, request.object, settings);
+    return SaveIntegrations(context, held, settings);
+  });
   if (!saved) {
     ErrorReply(reply, "The integration settings could not be saved.", 500);
     return;

@@ -4,42 +4,37 @@
 // notification switch. Loaded and saved whole; secrets are sealed at rest (SecretProtection) and
 // leave the program only as masks.
 //
-// Callers hold the manager's Lock() around every load-modify-save, copy what they need, and release
-// it before any network or device work. A key missing from the file reads as its default, so files
-// written with fewer keys keep working.
+// Every load-modify-save runs while the settings files are held; callers copy what they need and
+// let go before any network or device work. A key missing from the file reads as its default, so
+// files written with fewer keys keep working.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "base/Reply.h"
-
-namespace orvela {
-class TZendriManager;
-struct SuiteRequest;
-}  // namespace orvela
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
+#include "suite/SuiteRequest.h"
 
 namespace orvela::messaging {
 
 using nlohmann::ordered_json;
 
 // The document used when the file is missing or is not a JSON object (never written until a save).
-ordered_json DefaultIntegrations(const TZendriManager& manager);
+ordered_json DefaultIntegrations(const SuiteContext& context);
 
 // The stored document with its secrets opened (plain text in memory). A sealed secret that cannot
-// be opened here reads as "". Caller holds manager.Lock().
-ordered_json LoadIntegrations(const TZendriManager& manager);
+// be opened here reads as "".
+ordered_json LoadIntegrations(const SuiteContext& context, const HeldFiles& files);
 
-// Writes the whole document with its secrets sealed; false when a secret could not be sealed or
-// the file could not be written (nothing is written in clear). Caller holds manager.Lock().
-[[nodiscard]] bool SaveIntegrations(const TZendriManager& manager, const ordered_json& settings);
+// Writes the whole document with its secrets sealed; false, with a line in the log, when a secret
+// could not be sealed or the file could not be written (nothing is written in clear).
+[[nodiscard]] bool SaveIntegrations(const SuiteContext& context, const HeldFiles& files, const ordered_json& settings);
 
-// Readers with the key's own default: the value when present with the expected type, else def.
-std::string IntegrationText(const ordered_json& settings, const char* key, const std::string& def = "");
-bool IntegrationFlag(const ordered_json& settings, const char* key, bool def);
 // Defaults of the keys that have one ("KES", "live", "POST_JSON", "mspace", "resend", ...);
-// "" for a key without one. "mspaceEndpoint" is the manager's built-in endpoint.
-std::string IntegrationDefault(const TZendriManager& manager, std::string_view key);
+// "" for a key without one. "mspaceEndpoint" is the built-in endpoint of the SMS gateway.
+std::string IntegrationDefault(const SuiteContext& context, std::string_view key);
 
 // Secret members of the provider configuration objects ("smsProviderConfig", ...).
 bool IsProviderSecretMember(std::string_view member);
@@ -50,12 +45,13 @@ std::string MaskSecret(std::string_view secret);
 
 // The view the interface gets (member "integrations" of the info reply): every setting with its
 // default, each secret only as a "...Configured" flag and (except the passkey) its mask.
-ordered_json MaskedIntegrations(const TZendriManager& manager, const ordered_json& settings);
+ordered_json MaskedIntegrations(const SuiteContext& context, const ordered_json& settings);
 
 // Applies a save request to the stored document, by the save endpoint's rules.
-void ApplyIntegrationsRequest(const TZendriManager& manager, const nlohmann::json& request, ordered_json& settings);
+void ApplyIntegrationsRequest(const SuiteContext& context, const nlohmann::json& request, ordered_json& settings);
 
 // POST "/api/zendri/integrations".
-void HandleSaveIntegrations(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
+void HandleSaveIntegrations(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                            ApiReply& reply);
 
 }  // namespace orvela::messaging

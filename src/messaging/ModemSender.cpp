@@ -1,21 +1,14 @@
 #include <fmt/format.h>
 
+#include "base/Json.h"
 #include "base/Text.h"
 #include "messaging/GsmModem.h"
 #include "messaging/MessageText.h"
-#include "messaging/MessagingSettings.h"
 #include "messaging/SmsDispatch.h"
 
 namespace orvela::messaging {
 
 namespace {
-std::string Failure(const std::string& error) {
-  nlohmann::ordered_json body;
-  body["ok"] = false;
-  body["error"] = error;
-  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::vector<std::string> SplitAtCommas(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -28,13 +21,12 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
 }
 }  // namespace
 
-SendReply SendViaModem(TZendriManager& manager, const nlohmann::ordered_json& settings, const std::string& port,
-                       const std::string& recipient, const std::string& message) {
-  SendReply reply;
-  std::string device = Trim(port.empty() ? SettingText(settings, "modemPort") : port);
+ApiReply SendViaModem(const SuiteContext& context, SettingsFiles& files, const nlohmann::ordered_json& settings,
+                      const std::string& port, const std::string& recipient, const std::string& message) {
+  ApiReply reply;
+  std::string device = Trim(port.empty() ? TextMember(settings, "modemPort") : port);
   if (device.empty()) {
-    reply.status = 422;
-    reply.body = Failure("No GSM modem port is selected. Click Scan Connected Hardware Now.");
+    ErrorReply(reply, "No GSM modem port is selected. Click Scan Connected Hardware Now.", 422);
     return reply;
   }
   std::vector<std::string> parts = SplitAtCommas(recipient);
@@ -46,13 +38,12 @@ SendReply SendViaModem(TZendriManager& manager, const nlohmann::ordered_json& se
     if (SendModemSms(device, number, message)) ++sent;
   }
   if (sent == 0) {
-    reply.status = 422;
-    reply.body = Failure(
-        fmt::format("GSM Modem port {} did not respond to AT+CMGS. Check SIM card & signal.", device));
+    ErrorReply(reply, fmt::format("GSM Modem port {} did not respond to AT+CMGS. Check SIM card & signal.", device),
+               422);
     return reply;
   }
   std::string channel = "GSM Modem (" + device + ")";
-  AppendSmsLog(manager, channel, "Sent", fmt::format("Dispatched {}/{} SMS through the USB GSM modem", sent, total),
+  AppendSmsLog(context, files, channel, "Sent", fmt::format("Dispatched {}/{} SMS through the USB GSM modem", sent, total),
                total);
   nlohmann::ordered_json body;
   body["ok"] = true;
@@ -60,7 +51,7 @@ SendReply SendViaModem(TZendriManager& manager, const nlohmann::ordered_json& se
   body["sentCount"] = sent;
   body["totalCount"] = total;
   body["message"] = fmt::format("Sent {}/{} SMS via GSM Modem ({}).", sent, total, device);
-  reply.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  JsonReply(reply, body);
   return reply;
 }
 

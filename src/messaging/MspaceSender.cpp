@@ -1,41 +1,24 @@
 #include <fmt/format.h>
 
 #include "base/Codec.h"
+#include "base/Json.h"
 #include "base/Text.h"
-#include "messaging/MessageText.h"
-#include "messaging/MessagingSettings.h"
 #include "messaging/SmsDispatch.h"
 #include "suite/HttpRunner.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
 namespace {
 const char* const kChannel = "MSpace Bulk SMS v2";
 
-std::string Dump(const nlohmann::ordered_json& body) {
-  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// The first count characters (UTF-8 sequences kept whole).
-std::string FirstCharacters(const std::string& text, size_t count) {
-  size_t at = 0;
-  for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
-  return text.substr(0, at);
-}
-
 struct MspaceAccount {
   std::string apiKey, username, senderId, method;
 };
 
 MspaceAccount AccountFor(const nlohmann::json& request, const nlohmann::ordered_json& settings) {
+  // The request's own value for this one send, else the stored setting.
   auto pick = [&](const char* key, const std::string& fallback) {
-    std::string value = SettingText(settings, key, fallback);
-    RequestText(request, key, value);
-    return Trim(value);
+    return Trim(TextMember(request, key, Trim(TextMember(settings, key, fallback))));
   };
   MspaceAccount account;
   account.apiKey = pick("mspaceApiKey", "");
@@ -65,29 +48,30 @@ suite::HttpResult SendRequest(const MspaceAccount& account, const std::string& e
   body["senderId"] = account.senderId;
   body["recipient"] = recipient;
   body["message"] = message;
-  return suite::HttpRequest("POST", endpoint, Dump(body), "application/json", "application/json", headers);
+  return suite::HttpRequest("POST", endpoint, DumpJson(body), "application/json", "application/json", headers);
 }
 }  // namespace
 
-SendReply SendViaMspace(TZendriManager& manager, const nlohmann::json& request, const nlohmann::ordered_json& settings,
-                        const std::string& recipient, const std::string& message) {
-  SendReply reply;
+ApiReply SendViaMspace(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request,
+                       const nlohmann::ordered_json& settings, const std::string& recipient, const std::string& message) {
+  ApiReply reply;
   MspaceAccount account = AccountFor(request, settings);
-  std::string endpoint = manager.MspaceEndpointUrl(&settings);
+  std::string endpoint = context.Addresses().MspaceEndpointUrl(&settings);
   if (account.apiKey.empty() || account.username.empty() || account.senderId.empty()) {
-    reply.status = 422;
-    reply.body = R"({"ok":false,"error":"Enter your MSpace Username, Secret Key, and Sender ID first."})";
+    ErrorReply(reply, "Enter your MSpace Username, Secret Key, and Sender ID first.", 422);
     return reply;
   }
 
   suite::HttpResult result = SendRequest(account, endpoint, recipient, message);
   if (!result.ok || result.status >= 400) {
-    AppendSmsLog(manager, kChannel, fmt::format("Failed (HTTP {})", result.status),
+    AppendSmsLog(context, files, kChannel, fmt::format("Failed (HTTP {})", result.status),
                  "Check endpoint URL, lowercase apikey header, username & senderId.", 1);
-    reply.status = 502;
-    reply.body = fmt::format(
-        R"({{"ok":false,"httpStatus":{},"error":"Could not send via MSpace (error {}). Check your Username, Secret Key, and Sender ID."}})",
-        result.status, result.status);
+    nlohmann::ordered_json body;
+    body["ok"] = false;
+    body["httpStatus"] = result.status;
+    body["error"] = fmt::format(
+        "Could not send via MSpace (error {}). Check your Username, Secret Key, and Sender ID.", result.status);
+    JsonReply(reply, body, 502);
     return reply;
   }
 
@@ -109,19 +93,19 @@ SendReply SendViaMspace(TZendriManager& manager, const nlohmann::json& request, 
     body["mspaceResponse"] = answer;
     body["message"] =
         fmt::format("MSpace Bulk SMS v2 dispatched: {}/{} recipient(s) confirmed (status 111).", sent, total);
-    AppendSmsLog(manager, kChannel, sent >= 1 ? "Sent (111)" : "Rejected",
+    AppendSmsLog(context, files, kChannel, sent >= 1 ? "Sent (111)" : "Rejected",
                  fmt::format("{}/{} message(s) accepted by MSpace v2", sent, total), total);
-    reply.body = Dump(body);
+    JsonReply(reply, body);
     return reply;
   }
 
-  AppendSmsLog(manager, kChannel, "Dispatched", "MSpace response received", 1);
+  AppendSmsLog(context, files, kChannel, "Dispatched", "MSpace response received", 1);
   nlohmann::ordered_json body;
   body["ok"] = true;
   body["channel"] = "mspace";
   body["message"] = "Message sent via MSpace.";
-  body["raw"] = FirstCharacters(result.body, 240);
-  reply.body = Dump(body);
+  body["raw"] = Utf8Prefix(result.body, 240);
+  JsonReply(reply, body);
   return reply;
 }
 

@@ -3,48 +3,55 @@
 #include <fmt/format.h>
 
 #include "base/Codec.h"
+#include "base/Json.h"
 #include "base/Text.h"
-#include "messaging/MessageText.h"
 #include "messaging/MessagingSettings.h"
 #include "messaging/ServiceHosts.h"
 #include "messaging/SmsDispatch.h"
 #include "suite/HttpRunner.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
 namespace {
 using Json = nlohmann::ordered_json;
 
-// One provider request, ready to send, with the texts its outcomes are reported in.
+// One provider request, ready to send, with the sentences its outcomes are reported in.
 struct ProviderCall {
   std::string url;
   std::vector<std::string> headers;
   std::string contentType;
   std::string body;
-  std::string success;  // full JSON reply text
-  std::string failure;  // full JSON reply text with %d for the HTTP status
+  std::string success;  // the reply's "message"
+  std::string failure;  // the reply's "error", with %d for the HTTP status
 };
 
-struct Outcome {
-  int status = 200;
-  std::string body;
-};
+ApiReply Refuse(const std::string& error) {
+  ApiReply reply;
+  ErrorReply(reply, error, 422);
+  return reply;
+}
 
-Outcome Refuse(const std::string& error) { return {422, R"({"ok":false,"error":")" + JsonEscape(error) + "\"}"}; }
+ApiReply Succeed(Json body) {
+  ApiReply reply;
+  JsonReply(reply, body);
+  return reply;
+}
 
-Outcome Send(const ProviderCall& call) {
+ApiReply Send(const ProviderCall& call) {
   suite::HttpResult result =
       suite::HttpRequest("POST", call.url, call.body, call.contentType, "application/json", call.headers);
-  if (result.ok && result.status >= 200 && result.status <= 399) return {200, call.success};
+  if (result.ok && result.status >= 200 && result.status <= 399)
+    return Succeed(Json{{"ok", true}, {"message", call.success}});
   std::string failure = call.failure;
   size_t at = failure.find("%d");
   if (at != std::string::npos) failure.replace(at, 2, std::to_string(result.status));
-  return {502, failure};
+  ApiReply reply;
+  ErrorReply(reply, failure, 502);
+  return reply;
 }
 
-std::string Member(const Json& config, const char* key) { return SettingText(config, key); }
-
+// A provider setting, trimmed; "" when it is missing or not text.
+std::string Member(const Json& config, const char* key) { return Trim(TextMember(config, key)); }
 
 std::string Form(std::initializer_list<std::pair<const char*, std::string>> fields) {
   std::string body;
@@ -56,13 +63,11 @@ std::string Form(std::initializer_list<std::pair<const char*, std::string>> fiel
 }
 
 
-const char* const kWaSuccess = R"({"ok":true,"message":"WhatsApp message sent!"})";
-const char* const kWaFailure =
-    R"({"ok":false,"error":"Could not send WhatsApp message (code %d). Please check your settings."})";
+const char* const kWaSuccess = "WhatsApp message sent!";
+const char* const kWaFailure = "Could not send WhatsApp message (code %d). Please check your settings.";
 
 std::string SmsFailure(const char* name) {
-  return std::string(R"({"ok":false,"error":"Could not send via )") + name +
-         R"( (code %d). Please check your settings."})";
+  return std::string("Could not send via ") + name + " (code %d). Please check your settings.";
 }
 
 ProviderCall TwilioCall(const Json& config, const std::string& to, const std::string& from, const std::string& message) {
@@ -75,8 +80,8 @@ ProviderCall TwilioCall(const Json& config, const std::string& to, const std::st
   return call;
 }
 
-Outcome SendSms(const std::string& provider, const Json& config, const std::string& appName,
-                const std::string& recipient, const std::string& message) {
+ApiReply SendSms(const std::string& provider, const Json& config, const std::string& appName,
+                 const std::string& recipient, const std::string& message) {
   ProviderCall call;
   if (provider == "africastalking") {
     std::string username = Member(config, "username"), apiKey = Member(config, "apiKey");
@@ -88,14 +93,14 @@ Outcome SendSms(const std::string& provider, const Json& config, const std::stri
     call.contentType = "application/x-www-form-urlencoded";
     call.body = Form({{"username", username}, {"to", recipient}, {"message", message}});
     if (!senderId.empty()) call.body += "&from=" + UrlEncode(senderId);
-    call.success = R"({"ok":true,"message":"SMS sent via Africa's Talking!"})";
+    call.success = "SMS sent via Africa's Talking!";
     call.failure = SmsFailure("Africa's Talking");
   } else if (provider == "twilio") {
     std::string from = Member(config, "fromNumber");
     if (Member(config, "accountSid").empty() || Member(config, "authToken").empty() || from.empty())
       return Refuse("Save your Twilio Account ID, Secret Key & From Number first.");
     call = TwilioCall(config, recipient, from, message);
-    call.success = R"({"ok":true,"message":"SMS sent via Twilio!"})";
+    call.success = "SMS sent via Twilio!";
     call.failure = SmsFailure("Twilio");
   } else if (provider == "vonage") {
     std::string apiKey = Member(config, "apiKey"), apiSecret = Member(config, "apiSecret");
@@ -103,13 +108,13 @@ Outcome SendSms(const std::string& provider, const Json& config, const std::stri
     Json body;
     body["api_key"] = apiKey;
     body["api_secret"] = apiSecret;
-    body["from"] = SettingText(config, "senderId", appName);
+    body["from"] = Trim(TextMember(config, "senderId", appName));
     body["to"] = DigitsOnly(recipient);
     body["text"] = message;
     call.url = ProviderBase(Provider::Vonage) + "/sms/json";
     call.contentType = "application/json";
-    call.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    call.success = R"({"ok":true,"message":"SMS sent via Vonage!"})";
+    call.body = DumpJson(body);
+    call.success = "SMS sent via Vonage!";
     call.failure = SmsFailure("Vonage");
   } else if (provider == "clicksend") {
     std::string username = Member(config, "username"), apiKey = Member(config, "apiKey");
@@ -119,7 +124,7 @@ Outcome SendSms(const std::string& provider, const Json& config, const std::stri
     call.contentType = "application/json";
     call.body = R"({"messages":[{"source":"zendri","body":")" + JsonEscape(message) + R"(","to":")" +
                 JsonEscape(recipient) + R"("}]})";
-    call.success = R"({"ok":true,"message":"SMS sent via ClickSend!"})";
+    call.success = "SMS sent via ClickSend!";
     call.failure = SmsFailure("ClickSend");
   } else {
     return Refuse("Unsupported SMS provider.");
@@ -127,11 +132,11 @@ Outcome SendSms(const std::string& provider, const Json& config, const std::stri
   return Send(call);
 }
 
-Outcome SendEmail(const std::string& provider, const Json& config, const std::string& appName,
-                  const std::string& recipient, const std::string& subject, const std::string& message) {
+ApiReply SendEmail(const std::string& provider, const Json& config, const std::string& appName,
+                   const std::string& recipient, const std::string& subject, const std::string& message) {
   std::string apiKey = Member(config, "apiKey"), fromEmail = Member(config, "fromEmail");
   if (apiKey.empty() || fromEmail.empty()) return Refuse("Save your Email Service Key and From Email first.");
-  std::string fromName = SettingText(config, "fromName", appName);
+  std::string fromName = Trim(TextMember(config, "fromName", appName));
   auto e = [](const std::string& text) { return JsonEscape(text); };
   ProviderCall call;
   call.contentType = "application/json";
@@ -167,13 +172,13 @@ Outcome SendEmail(const std::string& provider, const Json& config, const std::st
   } else {
     return Refuse("Choose Resend, SendGrid, Brevo, Mailgun, or Postmark.");
   }
-  call.success = R"({"ok":true,"message":"Email sent cleanly!"})";
-  call.failure = R"({"ok":false,"error":"Could not send email (code %d). Please check your email settings."})";
+  call.success = "Email sent cleanly!";
+  call.failure = "Could not send email (code %d). Please check your email settings.";
   return Send(call);
 }
 
-Outcome SendWhatsApp(const std::string& provider, const Json& config, const std::string& recipient,
-                     const std::string& message) {
+ApiReply SendWhatsApp(const std::string& provider, const Json& config, const std::string& recipient,
+                      const std::string& message) {
   ProviderCall call;
   if (provider == "meta_cloud") {
     std::string phoneId = Member(config, "phoneNumberId"), token = Member(config, "accessToken");
@@ -208,64 +213,66 @@ Outcome SendWhatsApp(const std::string& provider, const Json& config, const std:
 
 // The request's member, trimmed; fallback when it is absent or blank.
 std::string Pick(const nlohmann::json& request, const char* key, const std::string& fallback) {
-  std::string value;
-  if (!RequestText(request, key, value) || IsBlank(value)) return fallback;
-  return Trim(value);
+  std::string value = TextMember(request, key);
+  return IsBlank(value) ? fallback : Trim(value);
 }
 
 const Json* ConfigObject(const Json& settings, const char* key) {
-  auto it = settings.find(key);
-  return it != settings.end() && it->is_object() ? &*it : nullptr;
+  const Json* config = FindMember(settings, key);
+  return config && config->is_object() ? config : nullptr;
 }
 }  // namespace
 
-void HandleMessagingSend(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
+namespace {
+
+// The provider named in the request, else the stored one, else the default.
+std::string ProviderName(const std::string& requested, const Json& settings, const char* key, const char* fallback) {
+  return requested.empty() ? AsciiLower(Trim(TextMember(settings, key, fallback))) : requested;
+}
+
+// What one message on the chosen channel answers.
+ApiReply SendOnChannel(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& object,
+                       const std::string& channel, const std::string& recipient, const std::string& message) {
+  std::string requested = AsciiLower(Pick(object, "provider", ""));
+  Json settings = ReadIntegrationSettings(context, files);
+  if (channel == "sms") {
+    std::string name = ProviderName(requested, settings, "smsProvider", "mspace");
+    const Json* config = ConfigObject(settings, "smsProviderConfig");
+    if (name == "mspace") return SendViaMspace(context, files, object, settings, recipient, message);
+    if (!config) return Refuse("Save your SMS provider credentials first.");
+    return SendSms(name, *config, context.AppName(), recipient, message);
+  }
+  if (channel == "email") {
+    const Json* config = ConfigObject(settings, "emailProviderConfig");
+    if (!config) return Refuse("Save your Email provider settings first.");
+    std::string subject = Pick(object, "subject", context.AppName() + " Notification");
+    return SendEmail(ProviderName(requested, settings, "emailProvider", "resend"), *config, context.AppName(),
+                     recipient, subject, message);
+  }
+  if (channel == "whatsapp") {
+    std::string name = ProviderName(requested, settings, "waProvider", "direct_wa");
+    const Json* config = ConfigObject(settings, "waProviderConfig");
+    if (name == "direct_wa")
+      return Succeed(Json{{"ok", true}, {"directWa", true}, {"message", "Opening WhatsApp directly."}});
+    if (!config) return Refuse("Save your WhatsApp Business settings first.");
+    return SendWhatsApp(name, *config, recipient, message);
+  }
+  return Refuse("Unknown messaging channel.");
+}
+
+}  // namespace
+
+void HandleMessagingSend(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                         ApiReply& reply) {
   const nlohmann::json& object = request.object;
   std::string channel = AsciiLower(Pick(object, "channel", "sms"));
   std::string recipient = Pick(object, "recipient", "");
   std::string message = Pick(object, "message", "");
-  std::string subject = Pick(object, "subject", manager.AppName() + " Notification");
-  std::string requested = AsciiLower(Pick(object, "provider", ""));
-
-  Outcome outcome;
   if (recipient.empty() || message.empty()) {
-    outcome = Refuse("Enter recipient and message first.");
-  } else {
-    Json settings = ReadIntegrationSettings(manager);
-    auto provider = [&](const char* key, const char* fallback) {
-      return requested.empty() ? AsciiLower(SettingText(settings, key, fallback)) : requested;
-    };
-    if (channel == "sms") {
-      std::string name = provider("smsProvider", "mspace");
-      const Json* config = ConfigObject(settings, "smsProviderConfig");
-      if (name == "mspace") {
-        SendReply sent = SendViaMspace(manager, object, settings, recipient, message);
-        outcome = {sent.status, sent.body};
-      } else if (!config) {
-        outcome = Refuse("Save your SMS provider credentials first.");
-      } else {
-        outcome = SendSms(name, *config, manager.AppName(), recipient, message);
-      }
-    } else if (channel == "email") {
-      const Json* config = ConfigObject(settings, "emailProviderConfig");
-      outcome = config ? SendEmail(provider("emailProvider", "resend"), *config, manager.AppName(), recipient, subject,
-                                   message)
-                       : Refuse("Save your Email provider settings first.");
-    } else if (channel == "whatsapp") {
-      std::string name = provider("waProvider", "direct_wa");
-      const Json* config = ConfigObject(settings, "waProviderConfig");
-      if (name == "direct_wa")
-        outcome = {200, R"({"ok":true,"directWa":true,"message":"Opening WhatsApp directly."})"};
-      else
-        outcome = config ? SendWhatsApp(name, *config, recipient, message)
-                         : Refuse("Save your WhatsApp Business settings first.");
-    } else {
-      outcome = Refuse("Unknown messaging channel.");
-    }
+    reply = Refuse("Enter recipient and message first.");
+    return;
   }
-  reply.status = outcome.status;
-  reply.contentType = "application/json; charset=utf-8";
-  reply.body = std::move(outcome.body);
+  reply = SendOnChannel(context, files, object, channel, recipient, message);
 }
 
 }  // namespace orvela::messaging

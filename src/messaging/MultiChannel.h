@@ -3,14 +3,13 @@
 // the SMS dispatcher; every other provider gets its own HTTP call here. Nothing is logged.
 #pragma once
 #include "base/Reply.h"
-#include "suite/SuiteRoute.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
+#include "suite/SuiteRequest.h"
 
 namespace orvela::messaging {
 
-void HandleMessagingSend(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
+void HandleMessagingSend(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
+                         ApiReply& reply);
 
 }  // namespace orvela::messaging

@@ -1,10 +1,10 @@
 #include "messaging/Notifications.h"
 
+#include "base/Json.h"
 #include "base/Text.h"
 #include "messaging/JsonList.h"
 #include "messaging/MessagingSettings.h"
 #include "suite/HttpRunner.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
@@ -13,55 +13,53 @@ constexpr size_t kNotificationCap = 25;
 constexpr int kShowTimeoutMs = 4500;
 }  // namespace
 
-void AddNotification(TZendriManager& manager, const std::string& title, const std::string& body,
-                     const std::string& kind) {
+void AddNotification(const SuiteContext& context, SettingsFiles& files, const std::string& title,
+                     const std::string& body, const std::string& kind) {
   nlohmann::ordered_json entry;
   entry["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
   entry["title"] = title;
   entry["body"] = body;
   entry["kind"] = kind;
-  std::lock_guard<std::mutex> hold(manager.Lock());
-  PrependToJsonList(manager.NotificationsFile(), std::move(entry), kNotificationCap);
+  files.WithFiles([&](const HeldFiles& held) {
+    PrependToJsonList(held, context.NotificationsFile(), std::move(entry), kNotificationCap);
+  });
 }
 
-nlohmann::ordered_json LoadNotifications(const TZendriManager& manager) {
-  return LoadJsonList(manager.NotificationsFile());
+nlohmann::ordered_json LoadNotifications(const SuiteContext& context, const HeldFiles& files) {
+  return LoadJsonList(files, context.NotificationsFile());
 }
 
-bool Notify(TZendriManager& manager, const std::string& title, const std::string& body, bool force,
-            const std::string& kind) {
+bool Notify(const SuiteContext& context, SettingsFiles& files, const std::string& title, const std::string& body,
+            bool force, const std::string& kind) {
   std::string heading = Trim(title);
   std::string text = Trim(body);
-  if (heading.empty()) heading = manager.AppName();
+  if (heading.empty()) heading = context.AppName();
   if (text.empty()) return false;
-  bool enabled = SettingFlag(ReadIntegrationSettings(manager), "notificationsEnabled", true);
-  AddNotification(manager, heading, text, kind);
+  bool enabled = BoolMember(ReadIntegrationSettings(context, files), "notificationsEnabled", true);
+  AddNotification(context, files, heading, text, kind);
   if (!force && !enabled) return false;
   // Arguments travel as a vector, so title and body reach the desktop exactly as written.
   suite::ProcessResult shown = suite::RunProcess(
       "notify-send",
-      {"--app-name=" + manager.AppName(), "--icon=dialog-information", "--expire-time=4000", "--", heading, text},
+      {"--app-name=" + context.AppName(), "--icon=dialog-information", "--expire-time=4000", "--", heading, text},
       kShowTimeoutMs);
   return shown.ok;
 }
 
-void HandleNotify(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
-  std::string title = manager.AppName();
-  std::string body = "Desktop & mobile notification channel active.";
-  std::string kind = "info";
-  RequestText(request.object, "title", title);
-  RequestText(request.object, "body", body);
-  RequestText(request.object, "kind", kind);
-  bool force = false;
-  auto it = request.object.find("force");
-  if (it != request.object.end() && it->is_boolean()) force = it->get<bool>();
+void HandleNotify(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply) {
+  const nlohmann::json& object = request.object;
+  std::string title = TextMember(object, "title", context.AppName());
+  std::string body = TextMember(object, "body", "Desktop & mobile notification channel active.");
+  std::string kind = TextMember(object, "kind", "info");
+  bool force = BoolMember(object, "force", false);
 
-  bool delivered = Notify(manager, Trim(title), Trim(body), force, Trim(kind));
-  reply.status = 200;
-  reply.contentType = "application/json; charset=utf-8";
-  reply.body = std::string(R"({"ok":true,"osDelivered":)") + (delivered ? "true" : "false") +
-               R"(,"message":"Notification logged)" +
-               (delivered ? " and dispatched to OS notification center" : " in app alert center") + ".\"}";
+  bool delivered = Notify(context, files, Trim(title), Trim(body), force, Trim(kind));
+  nlohmann::ordered_json answer;
+  answer["ok"] = true;
+  answer["osDelivered"] = delivered;
+  answer["message"] = std::string("Notification logged") +
+                      (delivered ? " and dispatched to OS notification center" : " in app alert center") + ".";
+  JsonReply(reply, answer);
 }
 
 }  // namespace orvela::messaging

@@ -6,30 +6,28 @@
 #include <string>
 
 #include "base/Reply.h"
-#include "suite/SuiteRoute.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
+#include "suite/SuiteRequest.h"
 
 namespace orvela::messaging {
 
 // Records the notification and shows it when allowed; true when the desktop showed it. A blank body
 // records and shows nothing. A blank title becomes the application name. kind: "info", "success",
-// "warning", "error" or the caller's own word. Takes the manager's lock for short reads and writes
-// only (never while running notify-send), so the caller must not hold it.
-bool Notify(TZendriManager& manager, const std::string& title, const std::string& body, bool force,
-            const std::string& kind = "info");
+// "warning", "error" or the caller's own word. Holds the settings files for short reads and writes
+// only (never while running notify-send), so the caller must not hold them.
+bool Notify(const SuiteContext& context, SettingsFiles& files, const std::string& title, const std::string& body,
+            bool force, const std::string& kind = "info");
 
 // Puts one entry {createdAt, title, body, kind} first in the notification list (at most 25 kept).
-// Takes the manager's lock; the caller must not hold it.
-void AddNotification(TZendriManager& manager, const std::string& title, const std::string& body,
-                     const std::string& kind);
+// Holds the settings files; the caller must not hold them.
+void AddNotification(const SuiteContext& context, SettingsFiles& files, const std::string& title,
+                     const std::string& body, const std::string& kind);
 
-// The notification list as stored (an empty array when missing or damaged). Caller holds the lock.
-nlohmann::ordered_json LoadNotifications(const TZendriManager& manager);
+// The notification list as stored (an empty array when missing or damaged).
+nlohmann::ordered_json LoadNotifications(const SuiteContext& context, const HeldFiles& files);
 
 // POST "/api/zendri/notify".
-void HandleNotify(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
+void HandleNotify(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply);
 
 }  // namespace orvela::messaging

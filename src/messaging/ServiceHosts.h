@@ -1,7 +1,7 @@
 // Build settings of the messaging layer: the outside services' base addresses and the maker's
 // name printed on the printer test page. Tests point every provider at a fake server on 127.0.0.1
 // through the test-only variable ORVELA_TEST_PROVIDER_BASE (see ProviderBase); the SMS gateway
-// is the manager's (MspaceEndpointUrl, with its override ZENDRI_MSPACE_URL).
+// is the suite context's (OutsideAddresses::MspaceEndpointUrl, with its override ZENDRI_MSPACE_URL).
 #pragma once
 #include <string>
 

@@ -6,35 +6,29 @@
 #include <string>
 
 #include "base/Reply.h"
-#include "suite/SuiteRoute.h"
-
-namespace orvela {
-class TZendriManager;
-}
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
+#include "suite/SuiteRequest.h"
 
 namespace orvela::messaging {
 
-// A finished JSON reply text with its HTTP status.
-struct SendReply {
-  int status = 200;
-  std::string body;
-};
-
 // request: the request object, whose mspaceApiKey/mspaceUsername/mspaceSenderId/mspaceMethod
 // strings override the stored settings for this one send.
-SendReply SendViaMspace(TZendriManager& manager, const nlohmann::json& request, const nlohmann::ordered_json& settings,
-                        const std::string& recipient, const std::string& message);
+ApiReply SendViaMspace(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request,
+                       const nlohmann::ordered_json& settings, const std::string& recipient,
+                       const std::string& message);
 // port: the request's port, or "" for the stored "modemPort". recipient: comma-separated numbers.
-SendReply SendViaModem(TZendriManager& manager, const nlohmann::ordered_json& settings, const std::string& port,
-                       const std::string& recipient, const std::string& message);
+ApiReply SendViaModem(const SuiteContext& context, SettingsFiles& files, const nlohmann::ordered_json& settings,
+                      const std::string& port, const std::string& recipient, const std::string& message);
 
-// Adds one entry at the front of "zendri_sms_log.json" (at most 50 kept). Takes the manager's lock.
-void AppendSmsLog(TZendriManager& manager, const std::string& channel, const std::string& status,
-                  const std::string& summary, int recipients);
-// The SMS log as stored (an empty array when missing or damaged). Caller holds the manager's lock.
-nlohmann::ordered_json LoadSmsLog(const TZendriManager& manager);
+// Adds one entry at the front of "zendri_sms_log.json" (at most 50 kept). Holds the settings files;
+// the caller must not hold them.
+void AppendSmsLog(const SuiteContext& context, SettingsFiles& files, const std::string& channel,
+                  const std::string& status, const std::string& summary, int recipients);
+// The SMS log as stored (an empty array when missing or damaged).
+nlohmann::ordered_json LoadSmsLog(const SuiteContext& context, const HeldFiles& files);
 
 // POST "/api/zendri/sms/send".
-void HandleSmsSend(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
+void HandleSmsSend(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply);
 
 }  // namespace orvela::messaging

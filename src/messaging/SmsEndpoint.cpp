@@ -1,36 +1,23 @@
+#include "base/Json.h"
 #include "base/Text.h"
 #include "messaging/MessagingSettings.h"
 #include "messaging/SmsDispatch.h"
 
 namespace orvela::messaging {
 
-void HandleSmsSend(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply) {
+void HandleSmsSend(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply) {
   const nlohmann::json& object = request.object;
-  std::string recipient;
-  if (!RequestText(object, "recipient", recipient)) RequestText(object, "recipients", recipient);
-  recipient = Trim(recipient);
-  std::string message;
-  RequestText(object, "message", message);
-  message = Trim(message);
-  std::string port;
-  RequestText(object, "modemPort", port);
-  port = Trim(port);
+  std::string recipient = Trim(TextMember(object, "recipient", TextMember(object, "recipients")));
+  std::string message = Trim(TextMember(object, "message"));
+  std::string port = Trim(TextMember(object, "modemPort"));
+  if (recipient.empty() || message.empty())
+    return ErrorReply(reply, "Recipient phone number(s) and SMS message text are required.", 422);
 
-  reply.contentType = "application/json; charset=utf-8";
-  if (recipient.empty() || message.empty()) {
-    reply.status = 422;
-    reply.body = R"({"ok":false,"error":"Recipient phone number(s) and SMS message text are required."})";
-    return;
-  }
-  nlohmann::ordered_json settings = ReadIntegrationSettings(manager);
-  std::string channel = SettingText(settings, "defaultSmsChannel", "mspace");
-  RequestText(object, "channel", channel);
-  channel = AsciiLower(Trim(channel));
-
-  SendReply sent = channel == "modem" ? SendViaModem(manager, settings, port, recipient, message)
-                                      : SendViaMspace(manager, object, settings, recipient, message);
-  reply.status = sent.status;
-  reply.body = std::move(sent.body);
+  nlohmann::ordered_json settings = ReadIntegrationSettings(context, files);
+  std::string stored = Trim(TextMember(settings, "defaultSmsChannel", "mspace"));
+  std::string channel = AsciiLower(Trim(TextMember(object, "channel", stored)));
+  reply = channel == "modem" ? SendViaModem(context, files, settings, port, recipient, message)
+                             : SendViaMspace(context, files, object, settings, recipient, message);
 }
 
 }  // namespace orvela::messaging

@@ -1,7 +1,6 @@
 #include "base/Text.h"
 #include "messaging/JsonList.h"
 #include "messaging/SmsDispatch.h"
-#include "suite/ZendriManager.h"
 
 namespace orvela::messaging {
 
@@ -9,18 +8,21 @@ namespace {
 constexpr size_t kSmsLogCap = 50;
 }
 
-void AppendSmsLog(TZendriManager& manager, const std::string& channel, const std::string& status,
-                  const std::string& summary, int recipients) {
+void AppendSmsLog(const SuiteContext& context, SettingsFiles& files, const std::string& channel,
+                  const std::string& status, const std::string& summary, int recipients) {
   nlohmann::ordered_json entry;
   entry["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
   entry["channel"] = channel;
   entry["recipients"] = recipients;
   entry["status"] = status;
   entry["summary"] = summary;
-  std::lock_guard<std::mutex> hold(manager.Lock());
-  PrependToJsonList(manager.SmsLogFile(), std::move(entry), kSmsLogCap);
+  files.WithFiles([&](const HeldFiles& held) {
+    PrependToJsonList(held, context.SmsLogFile(), std::move(entry), kSmsLogCap);
+  });
 }
 
-nlohmann::ordered_json LoadSmsLog(const TZendriManager& manager) { return LoadJsonList(manager.SmsLogFile()); }
+nlohmann::ordered_json LoadSmsLog(const SuiteContext& context, const HeldFiles& files) {
+  return LoadJsonList(files, context.SmsLogFile());
+}
 
 }  // namespace orvela::messaging

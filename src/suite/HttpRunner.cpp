@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/Log.h"
 #include "base/Text.h"
 #include "platform/Process.h"
 
@@ -94,6 +95,35 @@ std::string TransportError(CURLcode code, const char* errorBuffer) {
   return "curl: (" + std::to_string(static_cast<int>(code)) + ") " + detail;
 }
 
+// The address as the log may show it: no user name or password, no query, and the path cut at
+// the first segment that carries a "name=value" (some gateways take their keys in the path).
+std::string LoggableUrl(const std::string& url) {
+  std::string out = url.substr(0, url.find_first_of("?#"));
+  size_t host = out.find("://");
+  host = host == std::string::npos ? 0 : host + 3;
+  size_t path = out.find('/', host);
+  size_t at = out.rfind('@', path);
+  if (at != std::string::npos && at >= host) out.erase(host, at + 1 - host);
+  size_t equals = out.find('=');
+  if (equals != std::string::npos) out = out.substr(0, out.rfind('/', equals) + 1) + "...";
+  return out;
+}
+
+void LogRequestError(const std::string& what, const std::string& url, const std::string& error) {
+  log::Error(what + " " + LoggableUrl(url) + " failed: " + error);
+}
+
+// The message of whatever was thrown inside a catch block.
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
 }  // namespace
 
 HttpResult HttpRequest(const std::string& method, const std::string& url, const std::string& body,
@@ -103,7 +133,10 @@ HttpResult HttpRequest(const std::string& method, const std::string& url, const 
   try {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlHandle handle = NewHandle(kRequestTimeoutSeconds, errorBuffer);
-    if (!handle) return result;
+    if (!handle) {
+      LogRequestError("HTTP " + AsciiUpper(method), url, "libcurl could not start a transfer");
+      return result;
+    }
     CURL* h = handle.get();
     const std::string verb = AsciiUpper(method);
 
@@ -138,6 +171,7 @@ HttpResult HttpRequest(const std::string& method, const std::string& url, const 
 
     CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
+      LogRequestError("HTTP " + verb, url, TransportError(code, errorBuffer));
       // Like the tool, whatever arrived comes first, then its error line; no status is claimed.
       result.body = Trim(received + "\n" + TransportError(code, errorBuffer));
       return result;
@@ -148,6 +182,7 @@ HttpResult HttpRequest(const std::string& method, const std::string& url, const 
     result.body = Trim(received);
     result.ok = !result.body.empty() || result.status >= 1;
   } catch (...) {
+    LogRequestError("HTTP " + AsciiUpper(method), url, CurrentExceptionText());
     result.ok = false;
   }
   return result;
@@ -170,9 +205,15 @@ bool DownloadFile(const std::string& url, const std::string& destPath) {
     {
       char errorBuffer[CURL_ERROR_SIZE] = {};
       CurlHandle handle = NewHandle(kDownloadTimeoutSeconds, errorBuffer);
-      if (!handle) return false;
+      if (!handle) {
+        LogRequestError("Download", url, "libcurl could not start a transfer");
+        return false;
+      }
       FileHandle file(std::fopen(partial.c_str(), "wb"));
-      if (!file) return false;
+      if (!file) {
+        LogRequestError("Download", url, "could not write " + partial);
+        return false;
+      }
       CURL* h = handle.get();
       curl_easy_setopt(h, CURLOPT_URL, url.c_str());
       curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -180,8 +221,9 @@ bool DownloadFile(const std::string& url, const std::string& destPath) {
       curl_easy_setopt(h, CURLOPT_USERAGENT, (std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version).c_str());
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToFile);
       curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
-      ok = curl_easy_perform(h) == CURLE_OK;
-      ok = (std::fclose(file.release()) == 0) && ok;
+      CURLcode code = curl_easy_perform(h);
+      if (code != CURLE_OK) LogRequestError("Download", url, TransportError(code, errorBuffer));
+      ok = (std::fclose(file.release()) == 0) && code == CURLE_OK;
     }
     if (ok) {
       fs::rename(partial, destPath, ec);
@@ -190,6 +232,7 @@ bool DownloadFile(const std::string& url, const std::string& destPath) {
     if (!ok) fs::remove(partial, ec);
     return ok && fs::exists(destPath, ec);
   } catch (...) {
+    LogRequestError("Download", url, CurrentExceptionText());
     fs::remove(partial, ec);
     return false;
   }
@@ -202,6 +245,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     result.output = Trim(outcome.output);
     result.ok = outcome.started && !outcome.timedOut && outcome.exitCode == 0;
   } catch (...) {
+    log::Error("Running " + program + " failed: " + CurrentExceptionText());
     result.ok = false;
   }
   return result;

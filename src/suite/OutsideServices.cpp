@@ -2,14 +2,8 @@
 
 #include "base/Text.h"
 #include "suite/HttpRunner.h"
-#include "suite/OutsideHosts.h"
 
 namespace orvela::suite {
-
-OutsideHosts OutsideHosts::BuiltIn() {
-  return {WithoutTrailingSlash(ORVELA_BUILTIN_MAKER_SERVICE_BASE), ORVELA_BUILTIN_SMS_GATEWAY_ENDPOINT,
-          ORVELA_BUILTIN_MAKER_CONTACT_EMAIL};
-}
 
 std::string UpdateManifestUrl(const std::string& base, const std::string& slug) {
   return base + "/api/suite/" + slug + "/update-manifest?os=" + kOsTag + "&current=" + kSuiteVersion;

@@ -5,22 +5,13 @@
 //  - the bulk-SMS gateway's built-in send URL;
 //  - the desktop facilities reached through local programs (folder dialog, notifications, modem,
 //    printers, hardware scan, LAN address) and the time-out each call is given.
-// Built-in addresses are build settings. Tests give the manager an OutsideHosts pointing at fake
-// servers on 127.0.0.1 (constructor argument of TZendriManager); the environment variables
-// ZENDRI_API_BASE and ZENDRI_MSPACE_URL override only what they always have (see TZendriManager).
+// The addresses themselves, with their build settings and overrides, are in OutsideAddresses.
 #pragma once
 #include <string>
 
+#include "suite/OutsideAddresses.h"
+
 namespace orvela::suite {
-
-struct OutsideHosts {
-  std::string makerServiceBase;    // no trailing slash; also the backup vault's address
-  std::string smsGatewayEndpoint;  // full send URL, path ending in "/smsapi/v2/sendtext"
-  std::string makerContactEmail;   // named in error-report replies
-
-  // The values this program was built with.
-  static OutsideHosts BuiltIn();
-};
 
 // --- Maker's online service: full URLs from a base address (ApiBaseUrl, or the vault base) -------
 // Every call is JSON (content type and accept "application/json" where a body is sent).

@@ -146,9 +146,9 @@ ApiRequest GateRequest(const std::string& method, const std::string& path, const
   return request;
 }
 
-void ExpectDecision(TZendriManager& manager, const ApiRequest& request, Expect expect) {
+void ExpectDecision(const PermissionGate& gate, const ApiRequest& request, Expect expect) {
   ApiReply refusal;
-  bool passed = PermissionGate(manager, request, refusal);
+  bool passed = gate.Allows(request, refusal);
   if (expect == Expect::Pass) {
     EXPECT_TRUE(passed) << refusal.body;
     return;
@@ -163,16 +163,17 @@ class PermissionGateTest : public ::testing::Test {
  protected:
   TestServer server;
   std::map<std::string, std::string> tokens = EnableStaffAccess(server);
-  TZendriManager& manager = ManagerOf(server);
+  PermissionGate gate = app::AssemblePermissionGate(server.Suite());
 };
 
-// The gate of the running server decides every case (the routes behind it are not run, so no
-// case reaches an outside service); tokens come from real sign-ins.
+// The gate as the running server assembles it, on the server's own staff document and sign-ins,
+// decides every case (the routes behind it are not run, so no case reaches an outside service);
+// tokens come from real sign-ins.
 TEST_F(PermissionGateTest, RuleTableForEachRoleWithAndWithoutToken) {
   for (const GateCase& c : kCases) {
     SCOPED_TRACE(std::string(c.role) + " " + c.method + " " + c.path + " -> " + Describe(c.expect));
     std::string query = *c.role ? "_znd_tok=" + tokens.at(c.role) : "";
-    ExpectDecision(manager, GateRequest(c.method, c.path, query, c.body), c.expect);
+    ExpectDecision(gate, GateRequest(c.method, c.path, query, c.body), c.expect);
   }
 }
 
@@ -211,15 +212,15 @@ TEST_F(PermissionGateTest, RefusalsReachTheClientAndPassesReachTheRoutes) {
 TEST_F(PermissionGateTest, TokenComesFromTheQueryBeforeTheBody) {
   const std::string viewerBody = json({{"_zndToken", " " + tokens.at("viewer") + " "}}).dump();
   const std::string adminBody = json({{"_zndToken", tokens.at("admin")}}).dump();
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "", viewerBody), Expect::ReadOnly);
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "", adminBody), Expect::Pass);
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "_ZND_TOK=" + tokens.at("viewer"), adminBody),
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", "", viewerBody), Expect::ReadOnly);
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", "", adminBody), Expect::Pass);
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", "_ZND_TOK=" + tokens.at("viewer"), adminBody),
                  Expect::ReadOnly);
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "x=1&_znd_tok=" + tokens.at("admin"), viewerBody),
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", "x=1&_znd_tok=" + tokens.at("admin"), viewerBody),
                  Expect::Pass);
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "", "{\"_zndToken\": \"" + tokens.at("admin")),
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", "", "{\"_zndToken\": \"" + tokens.at("admin")),
                  Expect::SignIn);
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "_znd_tok=ZNDSESS-NOT-ISSUED", "{}"), Expect::SignIn);
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", "_znd_tok=ZNDSESS-NOT-ISSUED", "{}"), Expect::SignIn);
 }
 
 TEST_F(PermissionGateTest, MethodIsTrimmedAndComparedWithoutCase) {
@@ -232,24 +233,24 @@ TEST_F(PermissionGateTest, MethodIsTrimmedAndComparedWithoutCase) {
     server.Thread().HandleRequest(GateRequest(method, "/api/zendri/customers", "", ""), reply);
     EXPECT_EQ(reply.body.find("rbac"), std::string::npos) << reply.body;
   }
-  ExpectDecision(manager, GateRequest("post", "/api/group", "", "{}"), Expect::SignIn);
-  ExpectDecision(manager, GateRequest(" delete ", "/api/zendri/customers", "_znd_tok=" + tokens.at("cashier"), ""),
+  ExpectDecision(gate, GateRequest("post", "/api/group", "", "{}"), Expect::SignIn);
+  ExpectDecision(gate, GateRequest(" delete ", "/api/zendri/customers", "_znd_tok=" + tokens.at("cashier"), ""),
                  Expect::Restricted);
-  ExpectDecision(manager, GateRequest("put", "/api/group", "_znd_tok=" + tokens.at("viewer"), "{}"),
+  ExpectDecision(gate, GateRequest("put", "/api/group", "_znd_tok=" + tokens.at("viewer"), "{}"),
                  Expect::ReadOnly);
 }
 
 TEST_F(PermissionGateTest, SignedOutOrSuspendedUsersCountAsNoToken) {
   ASSERT_EQ(server.Post("/api/zendri/rbac/logout", {{"token", tokens.at("cashier")}}).status, 200);
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", "_znd_tok=" + tokens.at("cashier"), "{}"),
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", "_znd_tok=" + tokens.at("cashier"), "{}"),
                  Expect::SignIn);
 
   json users = server.Get("/api/zendri/rbac/config").Json()["users"];
   for (json& user : users)
     if (user["id"] == "usr-manager") user["active"] = false;
   ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens.at("admin")}, {"users", users}}).status, 200);
-  ExpectDecision(manager, GateRequest("POST", "/api/group", "_znd_tok=" + tokens.at("manager"), "{}"), Expect::SignIn);
-  ExpectDecision(manager, GateRequest("GET", "/api/zendri/customers", "_znd_tok=" + tokens.at("manager"), ""),
+  ExpectDecision(gate, GateRequest("POST", "/api/group", "_znd_tok=" + tokens.at("manager"), "{}"), Expect::SignIn);
+  ExpectDecision(gate, GateRequest("GET", "/api/zendri/customers", "_znd_tok=" + tokens.at("manager"), ""),
                  Expect::Pass);
 }
 
@@ -268,19 +269,19 @@ TEST_F(PermissionGateTest, UsersWithoutAKnownRoleHaveOnlyTheirCustomPermissions)
                 .status,
             200);
   auto query = [&](const char* id) { return "_znd_tok=" + SignIn(server, id, ""); };
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", query("usr-clerk"), "{}"), Expect::ReadOnly);
-  ExpectDecision(manager, GateRequest("POST", "/api/receipt", query("usr-own"), "{}"), Expect::Pass);
-  ExpectDecision(manager, GateRequest("DELETE", "/api/zendri/customers", query("usr-own"), ""), Expect::Pass);
-  ExpectDecision(manager, GateRequest("POST", "/api/export-reports", query("usr-own"), "{}"), Expect::Export);
-  ExpectDecision(manager, GateRequest("POST", "/api/settings", query("usr-boss"), "{}"), Expect::Pass);
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", query("usr-clerk"), "{}"), Expect::ReadOnly);
+  ExpectDecision(gate, GateRequest("POST", "/api/receipt", query("usr-own"), "{}"), Expect::Pass);
+  ExpectDecision(gate, GateRequest("DELETE", "/api/zendri/customers", query("usr-own"), ""), Expect::Pass);
+  ExpectDecision(gate, GateRequest("POST", "/api/export-reports", query("usr-own"), "{}"), Expect::Export);
+  ExpectDecision(gate, GateRequest("POST", "/api/settings", query("usr-boss"), "{}"), Expect::Pass);
 }
 
 TEST(PermissionGate, StaffAccessOffRefusesNothing) {
   TestServer server;
-  TZendriManager& manager = ManagerOf(server);
+  PermissionGate gate = app::AssemblePermissionGate(server.Suite());
   for (const GateCase& c : kCases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path);
-    ExpectDecision(manager, GateRequest(c.method, c.path, "", c.body), Expect::Pass);
+    ExpectDecision(gate, GateRequest(c.method, c.path, "", c.body), Expect::Pass);
   }
   HttpResult receipt = server.Post("/api/receipt", json::object());
   EXPECT_NE(receipt.status, 401);

@@ -44,10 +44,7 @@ TEST(SignInThrottle, FifthFailureLocksTheAccountForThirtySeconds) {
 
 class SignInThrottleServer : public ::testing::Test {
  protected:
-  SignInThrottleServer() {
-    std::lock_guard<std::mutex> lock(ManagerOf(server).Lock());
-    ManagerOf(server).PinThrottle().SetClock(clock.Function());
-  }
+  SignInThrottleServer() { server.State().pinThrottle.SetClock(clock.Function()); }
   HttpResult Login(const std::string& username, const std::string& pin) {
     return server.Post("/api/zendri/rbac/login", {{"username", username}, {"pin", pin}});
   }

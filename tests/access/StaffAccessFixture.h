@@ -1,5 +1,5 @@
-// Shared set-up for the staff-access tests: the real server, its suite manager, and a staff
-// document with one signed-in account per default role.
+// Shared set-up for the staff-access tests: the real server and a staff document with one
+// signed-in account per default role.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,16 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "suite/ZendriManager.h"
 #include "support/TestServer.h"
 
 namespace orvela::test {
-
-inline TZendriManager& ManagerOf(TestServer& server) {
-  auto* manager = dynamic_cast<TZendriManager*>(server.Thread().Gateway());
-  if (!manager) throw std::runtime_error("the server has no suite manager");
-  return *manager;
-}
 
 inline nlohmann::json StaffUser(const std::string& id, const std::string& name, const std::string& roleId,
                                 const std::string& pin) {

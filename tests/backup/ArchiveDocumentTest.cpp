@@ -7,7 +7,8 @@
 #include "backup/SafeFiles.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/Sqlite.h"
-#include "suite/ZendriManager.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 #include "support/TempDir.h"
 
 namespace orvela::backup {
@@ -30,8 +31,9 @@ json Document(json files, const std::string& slug = "orvela-vinto") {
 class ArchiveDocumentTest : public ::testing::Test {
  protected:
   test::TempDir dir;
-  TZendriManager manager{"Orvela-Vinto ", "OrvelaVinto", dir.Dir(), 18945};
-  std::string Data(const std::string& name) { return manager.DataFolder() + name; }
+  SuiteContext context{"Orvela-Vinto ", "OrvelaVinto", dir.Dir(), 18945};
+  SettingsFiles suiteFiles;
+  std::string Data(const std::string& name) { return context.DataFolder() + name; }
 };
 
 TEST_F(ArchiveDocumentTest, PacksDatabasesAndSettingsFilesOnly) {
@@ -43,7 +45,7 @@ TEST_F(ArchiveDocumentTest, PacksDatabasesAndSettingsFilesOnly) {
   fs::create_directories(Data("sub.json"));
   test::WriteFile(Data("sub.json/inner.json"), "{}");
 
-  PackedFiles packed = PackDataFolder(manager.DataFolder(), manager.UpdatesFolder());
+  PackedFiles packed = PackDataFolder(context.DataFolder(), context.UpdatesFolder());
   ASSERT_EQ(packed.count, 2);
   ASSERT_EQ(packed.files.size(), 2u);
   std::map<std::string, json> byName;
@@ -65,12 +67,12 @@ TEST_F(ArchiveDocumentTest, PacksDatabasesAndSettingsFilesOnly) {
 
 TEST_F(ArchiveDocumentTest, DataFolderWithOnlyTheDatabasePacksOneElement) {
   { OrvelaDB store(Data("orvela_vinto.sqlite3")); }
-  ArchiveDocument built = BuildArchiveDocument(manager);
+  ArchiveDocument built = BuildArchiveDocument(context);
   EXPECT_EQ(built.packedFiles, 1);
   EXPECT_EQ(built.document["magic"], "ZENDRI_BACKUP_ARCHIVE_V1");
   EXPECT_EQ(built.document["appSlug"], "orvela-vinto");
   EXPECT_EQ(built.document["version"], "1.2.0");
-  EXPECT_EQ(built.document["machineId"], manager.MachineId());
+  EXPECT_EQ(built.document["machineId"], context.MachineId());
   EXPECT_EQ(built.document["createdAt"].get<std::string>().size(), 19u);
 }
 
@@ -102,10 +104,10 @@ TEST_F(ArchiveDocumentTest, RefusalsComeBeforeAnythingIsWritten) {
        "This backup file appears damaged (zendri_business.json)."},
   };
   for (const Case& c : cases) {
-    RestoreOutcome out = RestoreArchiveDocument(manager, c.plaintext);
-    EXPECT_FALSE(out.ok) << c.name;
-    EXPECT_EQ(out.status, c.status) << c.name;
-    EXPECT_EQ(out.error, c.error) << c.name;
+    RestoreOutcome out = RestoreArchiveDocument(context, suiteFiles, c.plaintext);
+    EXPECT_FALSE(out.result.ok) << c.name;
+    EXPECT_EQ(out.result.status, c.status) << c.name;
+    EXPECT_EQ(out.result.message, c.error) << c.name;
     EXPECT_FALSE(fs::exists(Data("zendri_integrations.json"))) << c.name;
   }
 }
@@ -123,8 +125,8 @@ TEST_F(ArchiveDocumentTest, NamesAreReducedToBareNamesAndDotsAreIgnored) {
       Element("readme.txt", "ignored"),
       noSha,
   };
-  RestoreOutcome out = RestoreArchiveDocument(manager, Document(files).dump());
-  ASSERT_TRUE(out.ok) << out.error;
+  RestoreOutcome out = RestoreArchiveDocument(context, suiteFiles, Document(files).dump());
+  ASSERT_TRUE(out.result.ok) << out.result.message;
   EXPECT_EQ(out.restoredFiles, 3);
   EXPECT_EQ(out.createdAt, "2025-03-14 18:30:05");
   EXPECT_EQ(out.version, "1.2.0");
@@ -142,10 +144,10 @@ TEST_F(ArchiveDocumentTest, DatabaseFailureStopsWithItsMessage) {
   { OrvelaDB store(Data("orvela_vinto.sqlite3")); }
   json files = {Element("zendri_integrations.json", "{}"),
                 Element("orvela_vinto.sqlite3", "not a database image", "sqlite")};
-  RestoreOutcome out = RestoreArchiveDocument(manager, Document(files).dump());
-  EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.status, 500);
-  EXPECT_EQ(out.error, "Could not restore your records (orvela_vinto.sqlite3): Backup copy appears incomplete.");
+  RestoreOutcome out = RestoreArchiveDocument(context, suiteFiles, Document(files).dump());
+  EXPECT_FALSE(out.result.ok);
+  EXPECT_EQ(out.result.status, 500);
+  EXPECT_EQ(out.result.message, "Could not restore your records (orvela_vinto.sqlite3): Backup copy appears incomplete.");
   EXPECT_TRUE(fs::exists(Data("zendri_integrations.json"))) << "files restored before it stay restored";
 }
 

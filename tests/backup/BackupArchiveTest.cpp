@@ -66,7 +66,7 @@ TEST(BackupArchive, KeystreamAndMacMatchIndependentVectors) {
 
 TEST(BackupArchive, OpensAnEnvelopeBuiltElsewhere) {
   OpenedArchive opened = OpenArchive(kKnownEnvelope, "Harambee2025");
-  ASSERT_TRUE(opened.ok) << opened.error;
+  ASSERT_TRUE(opened.result.ok) << opened.result.message;
   EXPECT_EQ(opened.plaintext, kKnownPlaintext);
 }
 
@@ -80,11 +80,11 @@ TEST(BackupArchive, RoundTripWithFreshSaltAndIvEachTime) {
   EXPECT_NE(first.substr(74), second.substr(74));          // mac and ciphertext
   for (const std::string& envelope : {first, second}) {
     OpenedArchive opened = OpenArchive(envelope, "Zaka-\xC3\x91yumba");
-    ASSERT_TRUE(opened.ok) << opened.error;
+    ASSERT_TRUE(opened.result.ok) << opened.result.message;
     EXPECT_EQ(opened.plaintext, document);
   }
   OpenedArchive empty = OpenArchive(EncryptArchive("", "abcd"), "abcd");
-  ASSERT_TRUE(empty.ok) << empty.error;
+  ASSERT_TRUE(empty.result.ok) << empty.result.message;
   EXPECT_EQ(empty.plaintext, "");
 }
 
@@ -92,12 +92,12 @@ TEST(BackupArchive, AcceptsUpperCaseMacAndSurroundingWhiteSpace) {
   std::string envelope = kKnownEnvelope;
   for (size_t i = 74; i < 138; ++i) envelope[i] = static_cast<char>(std::toupper(envelope[i]));
   OpenedArchive opened = OpenArchive("  \t" + envelope + "\r\n", "Harambee2025");
-  ASSERT_TRUE(opened.ok) << opened.error;
+  ASSERT_TRUE(opened.result.ok) << opened.result.message;
   EXPECT_EQ(opened.plaintext, kKnownPlaintext);
   // Line breaks inside the ciphertext are skipped by the Base64 reader.
   std::string wrapped = std::string(kKnownEnvelope);
   wrapped.insert(150, "\r\n");
-  EXPECT_TRUE(OpenArchive(wrapped, "Harambee2025").ok);
+  EXPECT_TRUE(OpenArchive(wrapped, "Harambee2025").result.ok);
 }
 
 std::string ChangeOne(std::string text, size_t at) {
@@ -138,8 +138,9 @@ TEST(BackupArchive, EveryRefusalHasItsMessage) {
   };
   for (const Case& c : cases) {
     OpenedArchive opened = OpenArchive(c.envelope, c.passphrase);
-    EXPECT_FALSE(opened.ok) << c.name;
-    EXPECT_EQ(opened.error, c.message) << c.name;
+    EXPECT_FALSE(opened.result.ok) << c.name;
+    EXPECT_EQ(opened.result.status, 403) << c.name;
+    EXPECT_EQ(opened.result.message, c.message) << c.name;
     EXPECT_EQ(opened.plaintext, "") << c.name;
   }
 }

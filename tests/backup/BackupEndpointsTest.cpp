@@ -7,7 +7,7 @@
 #include "backup/CloudVault.h"
 #include "support/FakeServer.h"
 #include "base/Text.h"
-#include "suite/ZendriManager.h"
+#include "suite/OutsideAddresses.h"
 #include "support/TestServer.h"
 
 namespace orvela {
@@ -253,9 +253,9 @@ class VaultTest : public ::testing::Test {
       res.set_content(R"({"ok":false,"error":"No such backup."})", "application/json");
     });
     vault.Start();
-    backup::SetVaultBaseUrlForTests(vault.Base() + "/");
+    suite::SetCloudVaultBaseUrlForTests(vault.Base() + "/");
   }
-  void TearDown() override { backup::SetVaultBaseUrlForTests(""); }
+  void TearDown() override { suite::SetCloudVaultBaseUrlForTests(""); }
 
   // Worked out here from the proof's definition: label, slug, identity and password.
   static std::string Proof(const std::string& identity) {
@@ -300,9 +300,7 @@ TEST_F(VaultTest, UploadWithoutEmailUsesMachineIdAndRefusalBecomesWarning) {
                                  "). Remote Cloud note: Vault quota is full.");
   json sent = json::parse(vault.Seen().at(0).body);
   EXPECT_EQ(sent["email"], "");
-  auto* manager = dynamic_cast<TZendriManager*>(srv.Thread().Gateway());
-  ASSERT_NE(manager, nullptr);
-  std::string machineId = manager->MachineId();
+  std::string machineId = srv.Context().MachineId();
   EXPECT_EQ(sent["machine_id"], machineId);
   EXPECT_EQ(sent["vault_proof"], Proof(machineId));
 
@@ -349,7 +347,7 @@ TEST(BackupEndpoints, VaultOutOfReachGives503) {
   closed.Start();
   std::string base = closed.Base();
   closed.Stop();
-  backup::SetVaultBaseUrlForTests(base);
+  suite::SetCloudVaultBaseUrlForTests(base);
   test::TestServer srv;
   auto status = srv.Post("/api/zendri/backup/cloud/status", {{"cloudEmail", "a@b.c"}});
   EXPECT_EQ(status.status, 503);
@@ -357,7 +355,7 @@ TEST(BackupEndpoints, VaultOutOfReachGives503) {
   auto restore = srv.Post("/api/zendri/backup/cloud/restore", {{"backupId", "x"}, {"passphrase", kPassword}});
   EXPECT_EQ(restore.status, 503);
   EXPECT_EQ(restore.Json()["error"], "Could not download backup from Remote Cloud. Check your internet connection.");
-  backup::SetVaultBaseUrlForTests("");
+  suite::SetCloudVaultBaseUrlForTests("");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include "base/Codec.h"
 #include "backup/SafeFiles.h"
 #include "ledger/OrvelaDB.h"
-#include "suite/ZendriManager.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 #include "support/TempDir.h"
 
 namespace orvela::backup {
@@ -50,46 +51,48 @@ TEST(IntervalSeconds, NamedIntervalsAndDaily) {
 class BackupRunTest : public ::testing::Test {
  protected:
   test::TempDir dir;
-  TZendriManager manager{"orvela-vinto", "OrvelaVinto", dir.Dir(), 18945};
-  std::unique_ptr<OrvelaDB> store = std::make_unique<OrvelaDB>(manager.LedgerDbPath());
+  SuiteContext context{"orvela-vinto", "OrvelaVinto", dir.Dir(), 18945};
+  SettingsFiles files;
+  std::unique_ptr<OrvelaDB> store = std::make_unique<OrvelaDB>(context.LedgerDbPath());
 
   void Configure(const std::function<void(ordered_json&)>& change) {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    ordered_json config = LoadBackupConfig(manager);
-    change(config);
-    ASSERT_TRUE(SaveBackupConfig(manager, config));
+    bool saved = files.WithFiles([&](const HeldFiles& held) {
+      ordered_json config = LoadBackupConfig(context, held);
+      change(config);
+      return SaveBackupConfig(context, held, config);
+    });
+    ASSERT_TRUE(saved);
   }
   ordered_json Config() {
-    std::lock_guard<std::mutex> hold(manager.Lock());
-    return LoadBackupConfig(manager);
+    return files.WithFiles([&](const HeldFiles& held) { return LoadBackupConfig(context, held); });
   }
 };
 
 TEST_F(BackupRunTest, PasswordIsSealedAtRestAndAPlainOldValueStillReads) {
-  test::WriteFile(manager.BackupConfigFile(), R"({"passphrase":"Harambee2025","keepCount":12})");
+  test::WriteFile(context.BackupConfigFile(), R"({"passphrase":"Harambee2025","keepCount":12})");
   EXPECT_EQ(Config()["passphrase"], "Harambee2025");
   EXPECT_EQ(Config()["keepCount"], 12);
   EXPECT_EQ(Config()["interval"], "daily");
   Configure([](ordered_json&) {});
-  std::string onDisk = test::ReadFile(manager.BackupConfigFile());
+  std::string onDisk = test::ReadFile(context.BackupConfigFile());
   EXPECT_EQ(onDisk.find("Harambee2025"), std::string::npos) << onDisk;
   EXPECT_EQ(Config()["passphrase"], "Harambee2025");
 }
 
 TEST_F(BackupRunTest, ArchiveOpensWithThePasswordAndHoldsTheLedger) {
   Configure([](ordered_json& c) { c["passphrase"] = "Harambee2025"; });
-  BackupReply reply = RunBackup(manager, RunBackupRequest{});
-  ASSERT_EQ(reply.status, 200) << reply.body.dump();
+  BackupReply reply = RunBackup(context, files, RunBackupRequest{});
+  ASSERT_TRUE(reply.result.ok) << reply.result.message;
   EXPECT_EQ(reply.body["status"], "ok");
   std::string fileName = reply.body["fileName"];
   EXPECT_EQ(reply.body["message"], "Backup saved safely on this device (" + fileName + ").");
-  EXPECT_EQ(reply.body["localPath"], manager.AppDir() + "backups/" + fileName);
+  EXPECT_EQ(reply.body["localPath"], context.AppDir() + "backups/" + fileName);
   EXPECT_FALSE(reply.body.contains("dataBase64"));
   auto archive = ReadFileBytes(reply.body["localPath"]);
   ASSERT_TRUE(archive.has_value());
   EXPECT_EQ(reply.body["sizeBytes"], archive->size());
   OpenedArchive opened = OpenArchive(*archive, "Harambee2025");
-  ASSERT_TRUE(opened.ok) << opened.error;
+  ASSERT_TRUE(opened.result.ok) << opened.result.message;
   auto doc = nlohmann::json::parse(opened.plaintext);
   EXPECT_EQ(doc["appSlug"], "orvela-vinto");
   // The backup settings (with the sealed password) never travel inside an archive.
@@ -103,10 +106,10 @@ TEST_F(BackupRunTest, ArchiveOpensWithThePasswordAndHoldsTheLedger) {
 TEST_F(BackupRunTest, ShortPasswordIsRefusedBeforeAnythingHappens) {
   RunBackupRequest request;
   request.passphrase = " abc ";
-  BackupReply reply = RunBackup(manager, request);
-  EXPECT_EQ(reply.status, 422);
-  EXPECT_EQ(reply.body["error"], "Enter a backup password of at least 4 characters.");
-  EXPECT_TRUE(fs::is_empty(manager.BackupsFolder()));
+  BackupReply reply = RunBackup(context, files, request);
+  EXPECT_EQ(reply.result.status, 422);
+  EXPECT_EQ(reply.result.message, "Enter a backup password of at least 4 characters.");
+  EXPECT_TRUE(fs::is_empty(context.BackupsFolder()));
 }
 
 TEST_F(BackupRunTest, UnreachableSharedFolderGivesWarningAndLocalCopy) {
@@ -114,8 +117,8 @@ TEST_F(BackupRunTest, UnreachableSharedFolderGivesWarningAndLocalCopy) {
   RunBackupRequest request;
   request.passphrase = "Harambee2025";
   request.networkFolder = dir.Dir() + "unplugged/Zendri Backups";
-  BackupReply reply = RunBackup(manager, request);
-  ASSERT_EQ(reply.status, 200);
+  BackupReply reply = RunBackup(context, files, request);
+  ASSERT_TRUE(reply.result.ok) << reply.result.message;
   EXPECT_EQ(reply.body["status"], "warning");
   EXPECT_EQ(reply.body["networkSaved"], false);
   EXPECT_EQ(reply.body["networkPath"], "");
@@ -123,7 +126,7 @@ TEST_F(BackupRunTest, UnreachableSharedFolderGivesWarningAndLocalCopy) {
   EXPECT_EQ(reply.body["message"], "Saved on this device (" + fileName +
                                        "), but your Drive / shared folder was unreachable: Could not create directory: " +
                                        dir.Dir() + "unplugged/Zendri Backups");
-  EXPECT_TRUE(fs::exists(manager.BackupsFolder() + fileName));
+  EXPECT_TRUE(fs::exists(context.BackupsFolder() + fileName));
   // Values typed for a manual run are remembered.
   EXPECT_EQ(Config()["networkFolder"], dir.Dir() + "unplugged/Zendri Backups");
   EXPECT_EQ(Config()["passphrase"], "Harambee2025");
@@ -139,8 +142,8 @@ TEST_F(BackupRunTest, SharedFolderCopyIsPruned) {
     c["networkFolder"] = shared;
     c["keepCount"] = 3;
   });
-  BackupReply reply = RunBackup(manager, RunBackupRequest{});
-  ASSERT_EQ(reply.status, 200);
+  BackupReply reply = RunBackup(context, files, RunBackupRequest{});
+  ASSERT_TRUE(reply.result.ok) << reply.result.message;
   std::string fileName = reply.body["fileName"];
   EXPECT_EQ(reply.body["status"], "ok");
   EXPECT_EQ(reply.body["networkSaved"], true);
@@ -159,7 +162,7 @@ TEST_F(BackupRunTest, ScheduledRunIntoAFolderThatCannotBeCreatedRecordsError) {
     c["localFolder"] = local;
     c["nextBackupEpoch"] = 0;
   });
-  ScheduledBackupTick(manager, 1'700'000'000);
+  ScheduledBackupTick(context, files, 1'700'000'000);
   ordered_json config = Config();
   EXPECT_EQ(config["lastBackupStatus"], "error");
   EXPECT_EQ(config["lastBackupMessage"], "Local folder write failed: Could not create directory: " + local);
@@ -179,15 +182,15 @@ TEST_F(BackupRunTest, TickRunsOnlyWhenEnabledWithPasswordAndDue) {
       {true, "Harambee2025", now, true}, {true, "Harambee2025", 0, true},
   };
   for (const Case& c : cases) {
-    for (const auto& entry : fs::directory_iterator(manager.BackupsFolder())) fs::remove(entry.path());
+    for (const auto& entry : fs::directory_iterator(context.BackupsFolder())) fs::remove(entry.path());
     Configure([&](ordered_json& config) {
       config["enabled"] = c.enabled;
       config["passphrase"] = c.passphrase;
       config["interval"] = "hourly";
       config["nextBackupEpoch"] = c.next;
     });
-    ScheduledBackupTick(manager, now);
-    EXPECT_EQ(!fs::is_empty(manager.BackupsFolder()), c.runs) << c.enabled << c.passphrase << c.next;
+    ScheduledBackupTick(context, files, now);
+    EXPECT_EQ(!fs::is_empty(context.BackupsFolder()), c.runs) << c.enabled << c.passphrase << c.next;
     if (c.runs) {
       EXPECT_GT(Config()["nextBackupEpoch"].get<int64_t>(), now);
     }

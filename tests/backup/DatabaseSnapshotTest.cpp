@@ -105,8 +105,8 @@ TEST_F(RestoreDatabaseTest, MergesIntoTheOpenStoreAndNumberingContinues) {
   for (int i = 0; i < 5; ++i) AddReceipt(store, "Here " + std::to_string(i));
   ASSERT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts;"), 5);
 
-  RestoreDbResult restored = RestoreDatabase(livePath, work, image);
-  ASSERT_TRUE(restored.ok) << restored.error;
+  Result restored = RestoreDatabase(livePath, work, image);
+  ASSERT_TRUE(restored.ok) << restored.message;
 
   // The store's next read sees the merged content; the next receipt continues the numbering.
   EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts;"), 3);
@@ -136,9 +136,9 @@ TEST_F(RestoreDatabaseTest, FailedMergeReportsSqliteTextAndLeavesLiveDataAlone) 
   ASSERT_TRUE(image.has_value());
   auto liveBefore = fs::file_size(livePath);
 
-  RestoreDbResult restored = RestoreDatabase(livePath, work, *image);
+  Result restored = RestoreDatabase(livePath, work, *image);
   EXPECT_FALSE(restored.ok);
-  EXPECT_NE(restored.error.find("columns"), std::string::npos) << restored.error;
+  EXPECT_NE(restored.message.find("columns"), std::string::npos) << restored.message;
   EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM receipts WHERE giver_name = 'Kept';"), 1);
   EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM sms_outbox;"), 1);
   EXPECT_EQ(fs::file_size(livePath), liveBefore);
@@ -160,15 +160,15 @@ TEST_F(RestoreDatabaseTest, ImageSizeAndHeaderChecks) {
       {std::string(200, 'x'), "Backup copy could not be opened."},
   };
   for (const Case& c : cases) {
-    RestoreDbResult restored = RestoreDatabase(livePath, work, c.image);
+    Result restored = RestoreDatabase(livePath, work, c.image);
     EXPECT_FALSE(restored.ok);
-    EXPECT_EQ(restored.error, c.message) << c.image.size();
+    EXPECT_EQ(restored.message, c.message) << c.image.size();
   }
   // 100 bytes pass the size check; SQLite itself then refuses the image.
-  RestoreDbResult hundred = RestoreDatabase(livePath, work, header + std::string(84, 'x'));
+  Result hundred = RestoreDatabase(livePath, work, header + std::string(84, 'x'));
   EXPECT_FALSE(hundred.ok);
-  EXPECT_NE(hundred.error, "Backup copy appears incomplete.");
-  EXPECT_FALSE(hundred.error.empty());
+  EXPECT_NE(hundred.message, "Backup copy appears incomplete.");
+  EXPECT_FALSE(hundred.message.empty());
   EXPECT_EQ(StoreScalar(store, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
 }
 
@@ -187,8 +187,8 @@ TEST_F(RestoreDatabaseTest, QuotedTableNameAndApostropheInWorkFolder) {
     sql::Connection db(source);
     db.Exec("INSERT INTO \"we\"\"ird\" VALUES ('from backup');");
   }
-  RestoreDbResult restored = RestoreDatabase(live, dir.Dir() + "O'Brien's work", *ReadFileBytes(source));
-  ASSERT_TRUE(restored.ok) << restored.error;
+  Result restored = RestoreDatabase(live, dir.Dir() + "O'Brien's work", *ReadFileBytes(source));
+  ASSERT_TRUE(restored.ok) << restored.message;
   sql::Connection db(live);
   sql::Statement st(db.Handle(), "SELECT v FROM \"we\"\"ird\";");
   ASSERT_TRUE(st.Step());
@@ -198,8 +198,8 @@ TEST_F(RestoreDatabaseTest, QuotedTableNameAndApostropheInWorkFolder) {
 TEST_F(RestoreDatabaseTest, MissingDatabaseIsWrittenInPlace) {
   std::string image = OtherInstallationImage(2);
   std::string target = dir.Dir() + "fresh/orvela_vinto.sqlite3";
-  RestoreDbResult restored = RestoreDatabase(target, work, image);
-  ASSERT_TRUE(restored.ok) << restored.error;
+  Result restored = RestoreDatabase(target, work, image);
+  ASSERT_TRUE(restored.ok) << restored.message;
   sql::Connection db(target);
   EXPECT_EQ(Scalar(db.Handle(), "SELECT COUNT(*) FROM receipts;"), 2);
 }
@@ -208,8 +208,8 @@ TEST(SafeFiles, WriteReplacesWholeAndCreatesFolders) {
   test::TempDir dir;
   std::string path = dir.Dir() + "a/b/c/file.json";
   ASSERT_TRUE(WriteFileSafely(path, "first").ok);
-  WriteResult second = WriteFileSafely(path, "second, longer");
-  ASSERT_TRUE(second.ok) << second.error;
+  Result second = WriteFileSafely(path, "second, longer");
+  ASSERT_TRUE(second.ok) << second.message;
   EXPECT_EQ(ReadFileBytes(path).value_or(""), "second, longer");
   int entries = 0;
   for (const auto& entry : fs::directory_iterator(dir.Path() / "a/b/c")) {
@@ -223,9 +223,9 @@ TEST(SafeFiles, WriteReplacesWholeAndCreatesFolders) {
 TEST(SafeFiles, FolderThatCannotBeCreatedIsReported) {
   test::TempDir dir;
   test::WriteFile(dir.Path() / "blocker", "a file where a folder should be");
-  WriteResult result = WriteFileSafely(dir.Dir() + "blocker/sub/file.json", "x");
+  Result result = WriteFileSafely(dir.Dir() + "blocker/sub/file.json", "x");
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, "Could not create directory: " + dir.Dir() + "blocker/sub");
+  EXPECT_EQ(result.message, "Could not create directory: " + dir.Dir() + "blocker/sub");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include "messaging/FakeModem.h"
 #include "messaging/GsmModem.h"
 #include "messaging/SmsDispatch.h"
-#include "suite/ZendriManager.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
 #include "support/TempDir.h"
 
 namespace orvela::messaging {
@@ -12,7 +13,8 @@ namespace {
 class ModemSend : public ::testing::Test {
  protected:
   test::TempDir dir_;
-  TZendriManager manager_{"orvela-vinto", "OrvelaVinto", dir_.Dir(), 18945};
+  SuiteContext context_{"orvela-vinto", "OrvelaVinto", dir_.Dir(), 18945};
+  SettingsFiles files_;
   nlohmann::json Log() {
     return nlohmann::json::parse(test::ReadFile(dir_.Path() / "data" / "zendri_sms_log.json"), nullptr, false);
   }
@@ -22,7 +24,7 @@ class ModemSend : public ::testing::Test {
 TEST_F(ModemSend, WritesTheAtSequenceWithTheNormalisedNumberAndTheMessageIntact) {
   test::FakeModem modem;
   const std::string text = "Asante! Sunday's harambee raised KES 12,500.";
-  SendReply reply = SendViaModem(manager_, nlohmann::ordered_json::object(), modem.Path(), "0712 345 678", text);
+  ApiReply reply = SendViaModem(context_, files_, nlohmann::ordered_json::object(), modem.Path(), "0712 345 678", text);
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, R"({"ok":true,"channel":"modem","sentCount":1,"totalCount":1,"message":"Sent 1/1 SMS via GSM Modem ()" +
                             modem.Path() + ").\"}");
@@ -42,7 +44,7 @@ TEST_F(ModemSend, WritesTheAtSequenceWithTheNormalisedNumberAndTheMessageIntact)
 
 TEST_F(ModemSend, ThreeSpellingsOfOneNumberAreSentThreeTimes) {
   test::FakeModem modem;
-  SendReply reply = SendViaModem(manager_, {{"modemPort", modem.Path()}}, "",
+  ApiReply reply = SendViaModem(context_, files_, {{"modemPort", modem.Path()}}, "",
                                  "0712 345 678, 712 345 678,+254 712 345 678", "Service at 9");
   EXPECT_EQ(reply.status, 200);
   auto body = nlohmann::json::parse(reply.body);
@@ -58,7 +60,7 @@ TEST_F(ModemSend, ThreeSpellingsOfOneNumberAreSentThreeTimes) {
 
 TEST_F(ModemSend, AnErrorAnswerCountsAsNotSentAndNothingIsLogged) {
   test::FakeModem modem(/*refuseMessages=*/true);
-  SendReply reply = SendViaModem(manager_, nlohmann::ordered_json::object(), modem.Path(), "0712345678", "Hello");
+  ApiReply reply = SendViaModem(context_, files_, nlohmann::ordered_json::object(), modem.Path(), "0712345678", "Hello");
   EXPECT_EQ(reply.status, 422);
   EXPECT_EQ(reply.body, R"({"ok":false,"error":"GSM Modem port )" + modem.Path() +
                             R"( did not respond to AT+CMGS. Check SIM card & signal."})");
@@ -68,14 +70,14 @@ TEST_F(ModemSend, AnErrorAnswerCountsAsNotSentAndNothingIsLogged) {
 
 TEST_F(ModemSend, NumbersWithoutDigitsAreSkipped) {
   test::FakeModem modem;
-  SendReply reply = SendViaModem(manager_, nlohmann::ordered_json::object(), modem.Path(), "abc", "Hello");
+  ApiReply reply = SendViaModem(context_, files_, nlohmann::ordered_json::object(), modem.Path(), "abc", "Hello");
   EXPECT_EQ(reply.status, 422);
   EXPECT_TRUE(modem.Transcript().empty());
   EXPECT_FALSE(LogExists());
 }
 
 TEST_F(ModemSend, MissingPortAsksForAScan) {
-  SendReply reply = SendViaModem(manager_, nlohmann::ordered_json::object(), "  ", "0712345678", "Hello");
+  ApiReply reply = SendViaModem(context_, files_, nlohmann::ordered_json::object(), "  ", "0712345678", "Hello");
   EXPECT_EQ(reply.status, 422);
   auto body = nlohmann::json::parse(reply.body);
   EXPECT_EQ(body["ok"], false);
@@ -95,7 +97,7 @@ TEST(ModemPort, OnlySerialDevicesUnderDevAreAccepted) {
 }
 
 TEST_F(ModemSend, ARefusedPortIsNeverOpened) {
-  SendReply reply = SendViaModem(manager_, nlohmann::ordered_json::object(), "/dev/../tmp/x", "0712345678", "Hello");
+  ApiReply reply = SendViaModem(context_, files_, nlohmann::ordered_json::object(), "/dev/../tmp/x", "0712345678", "Hello");
   EXPECT_EQ(reply.status, 422);
   EXPECT_EQ(reply.body, R"({"ok":false,"error":"GSM Modem port /dev/../tmp/x did not respond to AT+CMGS. Check SIM card & signal."})");
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/Log.h"
 #include "suite/HttpRunner.h"
 #include "support/FakeServer.h"
 #include "support/TempDir.h"
@@ -139,6 +140,29 @@ TEST_F(HttpRunnerTest, RefusedConnectionIsNotOkAndCarriesTheErrorText) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.body.find("curl: (7)"), std::string::npos) << r.body;
   EXPECT_FALSE(HttpJson("POST", url, "{}").ok);
+}
+
+TEST_F(HttpRunnerTest, FailedRequestIsLoggedWithoutSecrets) {
+  const std::string base = Url("");
+  fake_.Stop();
+  const std::string hostAndPort = base.substr(std::string("http://").size());
+  struct Case {
+    std::string url;
+    std::string logged;  // the address as the log line shows it
+  };
+  const Case cases[] = {
+      {base + "/echo?token=SECRET-1", base + "/echo"},
+      {"http://clerk:SECRET-2@" + hostAndPort + "/send#SECRET-3", base + "/send"},
+      {base + "/smsapi/v2/sendtext/apikey=SECRET-4/username=u", base + "/smsapi/v2/sendtext/..."},
+  };
+  test::TempDir logDir;
+  log::OpenFile(logDir.Dir() + "orvela_vinto.log");
+  for (const Case& c : cases) EXPECT_FALSE(HttpRequest("POST", c.url, "SECRET-BODY", "text/plain", "").ok);
+  log::CloseFile();
+  std::string text = test::ReadFile(logDir.Path() / "orvela_vinto.log");
+  for (const Case& c : cases)
+    EXPECT_NE(text.find("ERROR HTTP POST " + c.logged + " failed: curl: (7)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
 }
 
 TEST_F(HttpRunnerTest, NonWebSchemesAreRefused) {

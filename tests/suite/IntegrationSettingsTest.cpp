@@ -6,7 +6,6 @@
 
 #include "messaging/IntegrationSettings.h"
 #include "suite/SecretProtection.h"
-#include "suite/ZendriManager.h"
 #include "support/TestServer.h"
 
 namespace orvela {
@@ -26,10 +25,10 @@ class IntegrationSettingsTest : public ::testing::Test {
   }
   json View() { return srv_.Get("/api/zendri/info").Json()["integrations"]; }
   std::string DataFile() const { return (srv_.Dir().Path() / "data" / "zendri_integrations.json").string(); }
-  TZendriManager& Manager() { return static_cast<TZendriManager&>(*srv_.Thread().Gateway()); }
+  const std::string& BuiltInEndpoint() { return srv_.Context().Addresses().Hosts().smsGatewayEndpoint; }
   messaging::ordered_json Stored() {
-    std::lock_guard<std::mutex> lock(Manager().Lock());
-    return messaging::LoadIntegrations(Manager());
+    return srv_.State().files.WithFiles(
+        [&](const HeldFiles& held) { return messaging::LoadIntegrations(srv_.Context(), held); });
   }
 
   TestServer srv_;
@@ -52,7 +51,7 @@ TEST_F(IntegrationSettingsTest, DefaultsShowWhenNothingIsSaved) {
   EXPECT_EQ(v["defaultSmsChannel"], "mspace");
   EXPECT_EQ(v["cloudSyncEnabled"], false);
   EXPECT_EQ(v["notificationsEnabled"], true);
-  EXPECT_EQ(v["mspaceEndpoint"], Manager().Hosts().smsGatewayEndpoint);
+  EXPECT_EQ(v["mspaceEndpoint"], BuiltInEndpoint());
   EXPECT_NE(v["mspaceEndpoint"].get<std::string>().find("/smsapi/v2/sendtext"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(DataFile()));  // defaults are not written until a save
 }
@@ -73,7 +72,7 @@ TEST_F(IntegrationSettingsTest, SaveNormalisesEachKindOfValue) {
   EXPECT_EQ(v["paypalMode"], "sandbox");
   EXPECT_EQ(v["syncRoomCode"], "AB12");
   EXPECT_EQ(v["modemImei"], "352099001761481");
-  EXPECT_EQ(v["mspaceEndpoint"], Manager().Hosts().smsGatewayEndpoint);
+  EXPECT_EQ(v["mspaceEndpoint"], BuiltInEndpoint());
   EXPECT_EQ(v["paystackCurrency"], "UGX");
   EXPECT_EQ(v["mspaceMethod"], "POST_XML");
   EXPECT_EQ(v["defaultSmsChannel"], "modem");

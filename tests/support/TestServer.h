@@ -1,5 +1,6 @@
-// The real server on 127.0.0.1 with a temporary program folder: a store, the API thread on a
-// free port, and a client. Tests drive it over HTTP exactly as the interface does.
+// The real server on 127.0.0.1 with a temporary program folder: a store, the suite's services and
+// their gateway built exactly as main builds them, the API thread on a free port, and a client.
+// Tests drive it over HTTP exactly as the interface does.
 #pragma once
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "TestPaths.h"
 #include "api/ApiServer.h"
+#include "app/SuiteServices.h"
 #include "ledger/OrvelaDB.h"
 #include "support/TempDir.h"
 
@@ -51,7 +53,8 @@ inline nlohmann::json Refused(const std::string& error) { return {{"ok", false},
 
 class TestServer {
  public:
-  // setup runs after the store exists and before the server starts (for example to attach a gateway).
+  // setup runs after the store and the suite exist and before the server starts (for example to
+  // move the suite to another folder with UseSuite).
   template <class Setup>
   explicit TestServer(Setup&& setup) {
     std::filesystem::create_directories(dir_.Path() / "ui");
@@ -60,16 +63,26 @@ class TestServer {
     store_ = std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
     port_ = FreePort();
     thread_ = std::make_unique<ApiServer>(*store_, dir_.Dir(), port_);
+    UseSuite(dir_.Dir(), suite::OutsideHosts::BuiltIn());
     setup(*this);
     thread_->Start();
-    thread_->WaitUntilListening();
+    if (!thread_->WaitUntilListening()) ADD_FAILURE() << "the test server did not start listening";
   }
   TestServer() : TestServer([](TestServer&) {}) {}
   ~TestServer() {
     thread_->StopServer();
     thread_->WaitFor();
     thread_.reset();
+    suite_.reset();
     store_.reset();
+  }
+
+  // Replaces the suite's services (and the gateway built on them) with ones kept in appDir that
+  // reach the outside services at hosts. Only before the server starts.
+  void UseSuite(const std::string& appDir, suite::OutsideHosts hosts) {
+    thread_->SetGateway(nullptr);
+    suite_ = std::make_unique<app::SuiteServices>(appDir, port_, std::move(hosts));
+    thread_->SetGateway(app::AssembleGateway(*suite_));
   }
 
   HttpResult Request(const std::string& method, const std::string& path, const std::string& body = "",
@@ -104,12 +117,16 @@ class TestServer {
 
   OrvelaDB& Store() { return *store_; }
   ApiServer& Thread() { return *thread_; }
+  app::SuiteServices& Suite() { return *suite_; }
+  const SuiteContext& Context() { return suite_->Context(); }
+  app::SuiteState& State() { return suite_->State(); }
   const TempDir& Dir() const { return dir_; }
   uint16_t Port() const { return port_; }
 
  private:
   TempDir dir_;
   std::unique_ptr<OrvelaDB> store_;
+  std::unique_ptr<app::SuiteServices> suite_;
   std::unique_ptr<ApiServer> thread_;
   uint16_t port_ = 0;
 };

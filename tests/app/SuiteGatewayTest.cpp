@@ -2,19 +2,15 @@
 // "/api/zendri/" paths, fall-through to the ledger routes, and the info and ping replies.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 
-#include "platform/Platform.h"
-#include "suite/SuiteRoute.h"
-#include "suite/ZendriManager.h"
+#include "support/ScopedEnv.h"
 #include "support/TestServer.h"
-#include "base/Codec.h"
-#include "base/Text.h"
 
 namespace orvela {
 namespace {
 
+using test::ScopedEnv;
 using test::TestServer;
 const char* const kAppName = "OrvelaVinto \u2014 Church Giving & Harambee Suite";
 const char* const kNotAvailable = R"({"ok":false,"error":"Requested action is not available."})";
@@ -23,44 +19,15 @@ suite::OutsideHosts FakeHosts() {
   return {"http://127.0.0.1:9", "http://127.0.0.1:9/smsapi/v2/sendtext", "help@example.org"};
 }
 
-// A server whose manager lives in <temp>/app/ (so "<temp>/common" is the shared folder) and knows
+// A server whose suite lives in <temp>/app/ (so "<temp>/common" is the shared folder) and knows
 // the outside services only as unreachable local addresses.
 struct AppServer {
-  TestServer server{[](TestServer& s) {
-    s.Thread().SetGateway(std::make_unique<TZendriManager>("orvela-vinto", kAppName, s.Dir().Dir() + "app", s.Port(),
-                                                           FakeHosts()));
-  }};
+  TestServer server{[](TestServer& s) { s.UseSuite(s.Dir().Dir() + "app", FakeHosts()); }};
   std::filesystem::path App() const { return server.Dir().Path() / "app"; }
-  TZendriManager& Manager() { return static_cast<TZendriManager&>(*server.Thread().Gateway()); }
+  const SuiteContext& Context() { return server.Context(); }
 };
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    had_ = std::getenv(name) != nullptr;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
-TEST(ZendriGatewayTest, UnknownOrUnbuiltSuitePathsAnswerNotAvailable) {
+TEST(SuiteGatewayTest, UnknownOrUnbuiltSuitePathsAnswerNotAvailable) {
   TestServer srv;
   for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
            {"GET", "/api/zendri/no-such-thing"},
@@ -75,7 +42,7 @@ TEST(ZendriGatewayTest, UnknownOrUnbuiltSuitePathsAnswerNotAvailable) {
   }
 }
 
-TEST(ZendriGatewayTest, OtherPathsFallThroughToTheLedgerRoutes) {
+TEST(SuiteGatewayTest, OtherPathsFallThroughToTheLedgerRoutes) {
   TestServer srv;
   auto unknown = srv.Get("/api/no-such-route");
   EXPECT_EQ(unknown.status, 404);
@@ -89,7 +56,7 @@ TEST(ZendriGatewayTest, OtherPathsFallThroughToTheLedgerRoutes) {
   EXPECT_EQ(posted.Json()["error"], "Unknown request.");
 }
 
-TEST(ZendriGatewayTest, AppIconFallsBackToTheBuiltInBadgeAndFaviconTo404) {
+TEST(SuiteGatewayTest, AppIconFallsBackToTheBuiltInBadgeAndFaviconTo404) {
   TestServer srv;
   auto icon = srv.Get("/app-icon.png");
   EXPECT_EQ(icon.status, 200);
@@ -104,7 +71,7 @@ TEST(ZendriGatewayTest, AppIconFallsBackToTheBuiltInBadgeAndFaviconTo404) {
   EXPECT_EQ(favicon.body, "");
 }
 
-TEST(ZendriGatewayTest, AppIconFileIsServedForBothIconPaths) {
+TEST(SuiteGatewayTest, AppIconFileIsServedForBothIconPaths) {
   TestServer srv;
   const std::string png("\x89PNG\r\n\x1a\n\0\0icon", 14);
   test::WriteFile(srv.Dir().Path() / "ui" / "app-icon.png", png);
@@ -116,7 +83,7 @@ TEST(ZendriGatewayTest, AppIconFileIsServedForBothIconPaths) {
   }
 }
 
-TEST(ZendriGatewayTest, ShellFilesComeFromUiThenTheSharedCommonFolder) {
+TEST(SuiteGatewayTest, ShellFilesComeFromUiThenTheSharedCommonFolder) {
   AppServer app;
   auto& srv = app.server;
   auto js = srv.Get("/zendri-shell.js");
@@ -135,19 +102,19 @@ TEST(ZendriGatewayTest, ShellFilesComeFromUiThenTheSharedCommonFolder) {
   EXPECT_EQ(srv.Get("/zendri-mobile-first.css").body, "body{margin:1px}");
 }
 
-TEST(ZendriGatewayTest, PingNamesThisInstallation) {
+TEST(SuiteGatewayTest, PingNamesThisInstallation) {
   TestServer srv;
-  auto& manager = static_cast<TZendriManager&>(*srv.Thread().Gateway());
+  const SuiteContext& context = srv.Context();
   const std::string port = std::to_string(srv.Port());
   auto r = srv.Get("/api/zendri/sync/ping");
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, "{\"ok\":true,\"appSlug\":\"orvela-vinto\",\"appName\":\"OrvelaVinto \u2014 Church Giving & "
                     "Harambee Suite\",\"version\":\"1.2.0\",\"machineId\":\"" +
-                        manager.MachineId() + "\",\"port\":" + port + ",\"lanPhoneURL\":\"http://" +
-                        manager.LanAddress() + ":" + port + "/\"}");
+                        context.MachineId() + "\",\"port\":" + port + ",\"lanPhoneURL\":\"http://" +
+                        context.LanAddress() + ":" + port + "/\"}");
 }
 
-TEST(ZendriGatewayTest, InfoCarriesIdentityUpdateAndStoredLists) {
+TEST(SuiteGatewayTest, InfoCarriesIdentityUpdateAndStoredLists) {
   AppServer app;
   auto& srv = app.server;
   test::WriteFile(app.App() / "data" / "zendri_tickets.json", R"([{"ticketRef":"TCK-LOCAL-1","synced":false}])");
@@ -167,7 +134,7 @@ TEST(ZendriGatewayTest, InfoCarriesIdentityUpdateAndStoredLists) {
   EXPECT_EQ(info["version"], "1.2.0");
   EXPECT_EQ(info["platform"], "linux64");
   EXPECT_TRUE(std::regex_match(info["machineId"].get<std::string>(), std::regex("ZNM-[0-9A-F]{12}")));
-  EXPECT_EQ(info["lanPhoneURL"], "http://" + app.Manager().LanAddress() + ":" + std::to_string(srv.Port()) + "/");
+  EXPECT_EQ(info["lanPhoneURL"], "http://" + app.Context().LanAddress() + ":" + std::to_string(srv.Port()) + "/");
   EXPECT_EQ(info["update"], nlohmann::ordered_json::parse(R"({"status":"up_to_date","currentVersion":"1.2.0",
       "latestVersion":"1.2.0","releaseNotes":"","readyToRestart":false})"));
   EXPECT_EQ(info["hardware"], nlohmann::ordered_json::parse(R"({"printers":[],"modems":[]})"));
@@ -178,72 +145,17 @@ TEST(ZendriGatewayTest, InfoCarriesIdentityUpdateAndStoredLists) {
   EXPECT_EQ(info["integrations"]["mspaceEndpoint"], "http://127.0.0.1:9/smsapi/v2/sendtext");
 }
 
-TEST(ZendriGatewayTest, ProductPageFollowsTheServiceBaseOverride) {
+TEST(SuiteGatewayTest, ProductPageFollowsTheServiceBaseOverride) {
   AppServer app;
   {
     ScopedEnv env("ZENDRI_API_BASE", nullptr);
     EXPECT_EQ(app.server.Get("/api/zendri/info").Json()["productPageURL"], "http://127.0.0.1:9/apps/orvela-vinto");
   }
   ScopedEnv env("ZENDRI_API_BASE", "  https://service.example.org/  ");
-  EXPECT_EQ(app.Manager().ApiBaseUrl(), "https://service.example.org");
+  EXPECT_EQ(app.Context().Addresses().ApiBaseUrl(), "https://service.example.org");
   EXPECT_EQ(app.server.Get("/api/zendri/info").Json()["productPageURL"], "https://service.example.org/apps/orvela-vinto");
   // The backup vault never follows the override.
-  EXPECT_EQ(app.Manager().VaultBaseUrl(), "http://127.0.0.1:9");
-}
-
-TEST(ZendriManagerTest, SmsEndpointPrefersEnvironmentThenSettingsThenBuiltIn) {
-  test::TempDir dir;
-  TZendriManager manager("Orvela-Vinto ", kAppName, dir.Dir(), 18945, FakeHosts());
-  EXPECT_EQ(manager.Slug(), "orvela-vinto");
-  nlohmann::ordered_json settings = {{"mspaceEndpoint", " https://sms.example.org/send/ "}};
-  nlohmann::ordered_json blank = {{"mspaceEndpoint", "  "}};
-  {
-    ScopedEnv env("ZENDRI_MSPACE_URL", nullptr);
-    EXPECT_EQ(manager.MspaceEndpointUrl(&settings), "https://sms.example.org/send");
-    EXPECT_EQ(manager.MspaceEndpointUrl(&blank), "http://127.0.0.1:9/smsapi/v2/sendtext");
-    EXPECT_EQ(manager.MspaceEndpointUrl(nullptr), "http://127.0.0.1:9/smsapi/v2/sendtext");
-  }
-  ScopedEnv env("ZENDRI_MSPACE_URL", "http://127.0.0.1:5000/smsapi/v2/sendtext\\");
-  EXPECT_EQ(manager.MspaceEndpointUrl(&settings), "http://127.0.0.1:5000/smsapi/v2/sendtext");
-}
-
-TEST(ZendriManagerTest, MachineIdFollowsTheProgramFolder) {
-  test::TempDir one;
-  test::TempDir two;
-  TZendriManager a("orvela-vinto", kAppName, one.Dir(), 18945);
-  TZendriManager again("orvela-vinto", kAppName, one.Dir(), 18946);
-  TZendriManager b("orvela-vinto", kAppName, two.Dir(), 18945);
-  EXPECT_EQ(a.MachineId(), again.MachineId());
-  EXPECT_NE(a.MachineId(), b.MachineId());
-  EXPECT_EQ(a.MachineId().size(), 16u);
-  // The folders the suite writes into exist from the start.
-  for (const char* folder : {"data", "updates", "backups"}) EXPECT_TRUE(std::filesystem::is_directory(one.Path() / folder));
-}
-
-TEST(ZendriManagerTest, LanAddressIsAPrivateAddressOrLoopback) {
-  test::TempDir dir;
-  TZendriManager manager("orvela-vinto", kAppName, dir.Dir(), 18945);
-  const std::string found = platform::FirstLanIPv4();
-  EXPECT_EQ(manager.LanAddress(), found.empty() ? "127.0.0.1" : found);
-  EXPECT_TRUE(std::regex_match(manager.LanAddress(), std::regex(R"((192\.168\.|10\.|172\.|127\.0\.0\.1).*)")));
-}
-
-TEST(ZendriManagerTest, TextUtilities) {
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(DigitsOnly("35-209 90x1 2"), "35209901" "2");
-  EXPECT_EQ(DigitsOnly("none"), "");
-}
-
-TEST(ZendriManagerTest, QueryMembersAreRawFirstMatchesWithoutCase) {
-  ApiRequest http;
-  http.query = "a=1&Reference=T%2041&reference=second&empty=&flag";
-  SuiteRequest request{http};
-  EXPECT_EQ(request.QueryValue("reference"), "T%2041");
-  EXPECT_EQ(request.QueryValue("A"), "1");
-  EXPECT_EQ(request.QueryValue("empty"), "");
-  EXPECT_EQ(request.QueryValue("flag"), "");
-  EXPECT_EQ(request.QueryValue("missing"), "");
+  EXPECT_EQ(app.Context().Addresses().VaultBaseUrl(), "http://127.0.0.1:9");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// How a suite endpoint ("/api/zendri/...") is attached to the gateway: a handler receives the
-// manager, the request (with its request object and raw query members) and fills the reply.
+// A request to a suite endpoint ("/api/zendri/..."): the HTTP request, its request object and its
+// raw query members. Handlers read one of these and fill an ApiReply.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
@@ -7,8 +7,6 @@
 #include "base/Reply.h"
 
 namespace orvela {
-
-class TZendriManager;
 
 struct SuiteRequest {
   const ApiRequest& http;
@@ -18,7 +16,5 @@ struct SuiteRequest {
   // value not percent-decoded); "" when missing.
   std::string QueryValue(const std::string& name) const;
 };
-
-using SuiteHandler = void (*)(TZendriManager& manager, const SuiteRequest& request, ApiReply& reply);
 
 }  // namespace orvela

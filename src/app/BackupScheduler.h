@@ -1,15 +1,14 @@
-// BackupScheduler: the suite manager's long-lived worker. It wakes every 500 ms so a
-// stop request is noticed at once, runs the backup tick every 20 s and the background refresh
-// every third tick. Errors of either step are swallowed so the schedule keeps going. The manager
-// starts it in its constructor and stops and joins it in its destructor.
+// BackupScheduler: the suite's long-lived background worker. It wakes every 500 ms so a stop
+// request is noticed at once, runs the backup tick every 20 s and the background refresh every
+// third tick. An error escaping either step is written to the log and the schedule keeps going.
+// It starts running when constructed and is stopped and joined by its destructor.
 #pragma once
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
-namespace orvela {
+namespace orvela::app {
 
 class BackupScheduler {
  public:
@@ -44,4 +43,4 @@ class BackupScheduler {
   std::thread thread_;
 };
 
-}  // namespace orvela
+}  // namespace orvela::app

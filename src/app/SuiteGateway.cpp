@@ -1,0 +1,45 @@
+#include "app/SuiteGateway.h"
+
+#include "app/ShellAssets.h"
+#include "base/Json.h"
+#include "base/Text.h"
+#include "suite/OriginCheck.h"
+
+namespace orvela::app {
+
+namespace {
+
+bool MethodMatches(const SuiteRoute& route, const std::string& method) {
+  std::string methods = std::string("|") + route.method + "|";
+  return methods.find("|" + method + "|") != std::string::npos;
+}
+
+}  // namespace
+
+SuiteGateway::SuiteGateway(const SuiteContext& context, PermissionGate gate, std::vector<SuiteRoute> routes)
+    : context_(context), gate_(std::move(gate)), routes_(std::move(routes)) {}
+
+bool SuiteGateway::HandleRequest(const ApiRequest& request, ApiReply& reply) {
+  reply = ApiReply{};
+  // Pages of other sites (and names that resolve here by DNS rebinding) get nothing at all.
+  if (!suite::OriginAllowed(request, reply)) return true;
+  if (ServeShellAsset(context_, request, reply)) return true;
+  if (!gate_.Allows(request, reply)) return true;
+  if (!StartsWith(request.path, "/api/zendri/")) return false;
+  Dispatch(request, reply);
+  return true;
+}
+
+void SuiteGateway::Dispatch(const ApiRequest& request, ApiReply& reply) const {
+  for (const SuiteRoute& route : routes_) {
+    if (request.path != route.path || !MethodMatches(route, request.method)) continue;
+    if (!route.handler) break;
+    SuiteRequest suiteRequest{request};
+    if (route.input == SuiteInput::Object) suiteRequest.object = ParseObject(request.body);
+    route.handler(suiteRequest, reply);
+    return;
+  }
+  ErrorReply(reply, "Requested action is not available.", 404);
+}
+
+}  // namespace orvela::app

@@ -1,0 +1,92 @@
+#include "app/SuiteRoutes.h"
+
+#include "access/StaffEndpoints.h"
+#include "app/SuiteInfo.h"
+#include "app/SuiteServices.h"
+#include "backup/BackupRoutes.h"
+#include "messaging/HardwareScan.h"
+#include "messaging/IntegrationSettings.h"
+#include "messaging/MultiChannel.h"
+#include "messaging/Notifications.h"
+#include "messaging/Printing.h"
+#include "messaging/SmsDispatch.h"
+
+namespace orvela::app {
+
+namespace {
+
+using Handler = void (*)(const SuiteContext&, SettingsFiles&, const SuiteRequest&, ApiReply&);
+
+// Most suite handlers use the context and the settings files only.
+SuiteHandler WithFiles(SuiteServices& services, Handler handler) {
+  return [&services, handler](const SuiteRequest& request, ApiReply& reply) {
+    handler(services.Context(), services.State().files, request, reply);
+  };
+}
+
+}  // namespace
+
+std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s) {
+  const SuiteContext& ctx = s.Context();
+  SuiteState& st = s.State();
+  return {
+      {"GET", "/api/zendri/rbac/config", SuiteInput::Query,
+       [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacConfig(ctx, st.files, st.signIns, r, reply); }},
+      {"GET", "/api/zendri/info", SuiteInput::None,
+       [&](const SuiteRequest& r, ApiReply& reply) {
+         HandleSuiteInfo(ctx, st.files, st.update, st.hardware, r, reply);
+       }},
+      {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
+      {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None,
+       [&](const SuiteRequest& r, ApiReply& reply) { messaging::HandleHardwareScan(st.hardware, r, reply); }},
+      {"GET", "/api/zendri/sync/ping", SuiteInput::None,
+       [&](const SuiteRequest& r, ApiReply& reply) { HandleSyncPing(ctx, r, reply); }},
+      {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/backup/status", SuiteInput::None, WithFiles(s, backup::HandleBackupStatus)},
+      {"GET", "/api/zendri/backup/download", SuiteInput::Query, WithFiles(s, backup::HandleBackupDownload)},
+      {"GET", "/api/zendri/business-profile", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/customers", SuiteInput::Query, nullptr},
+      {"DELETE", "/api/zendri/customers", SuiteInput::Query, nullptr},
+      {"POST", "/api/zendri/check-update", SuiteInput::None, nullptr},
+      {"POST", "/api/zendri/restart-update", SuiteInput::None, nullptr},
+      {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/integrations", SuiteInput::Object, WithFiles(s, messaging::HandleSaveIntegrations)},
+      {"POST", "/api/zendri/hardware/print", SuiteInput::Object, WithFiles(s, messaging::HandleHardwarePrint)},
+      {"POST", "/api/zendri/sms/send", SuiteInput::Object, WithFiles(s, messaging::HandleSmsSend)},
+      {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/notify", SuiteInput::Object, WithFiles(s, messaging::HandleNotify)},
+      {"POST", "/api/zendri/backup/config", SuiteInput::Object, WithFiles(s, backup::HandleBackupConfig)},
+      {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, backup::HandleBackupPickFolder},
+      {"POST", "/api/zendri/backup/run-now", SuiteInput::Object, WithFiles(s, backup::HandleBackupRunNow)},
+      {"POST", "/api/zendri/backup/restore", SuiteInput::Object, WithFiles(s, backup::HandleBackupRestore)},
+      {"POST", "/api/zendri/backup/cloud/status", SuiteInput::Object, WithFiles(s, backup::HandleBackupCloudStatus)},
+      {"POST", "/api/zendri/backup/cloud/restore", SuiteInput::Object, WithFiles(s, backup::HandleBackupCloudRestore)},
+      {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, WithFiles(s, backup::HandleBackupCloudDelete)},
+      {"POST", "/api/zendri/business-profile", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/messaging/send", SuiteInput::Object, WithFiles(s, messaging::HandleMessagingSend)},
+      {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object,
+       [&](const SuiteRequest& r, ApiReply& reply) { messaging::HandleCashDrawer(ctx, r, reply); }},
+      {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/rbac/login", SuiteInput::Object,
+       [&](const SuiteRequest& r, ApiReply& reply) {
+         HandleRbacLogin(ctx, st.files, st.signIns, st.pinThrottle, r, reply);
+       }},
+      {"POST", "/api/zendri/rbac/logout", SuiteInput::Object,
+       [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacLogout(ctx, st.files, st.signIns, r, reply); }},
+      {"POST", "/api/zendri/rbac/save", SuiteInput::Object,
+       [&](const SuiteRequest& r, ApiReply& reply) {
+         HandleRbacSave(ctx, st.files, st.signIns, st.pinThrottle, r, reply);
+       }},
+      {"POST", "/api/zendri/rbac/audit", SuiteInput::Object,
+       [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacAudit(ctx, st.files, st.signIns, r, reply); }},
+  };
+}
+
+}  // namespace orvela::app

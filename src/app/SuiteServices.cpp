@@ -1,0 +1,42 @@
+#include "app/SuiteServices.h"
+
+#include "api/LedgerRoutes.h"
+#include "app/SuiteGateway.h"
+#include "app/SuiteRoutes.h"
+#include "backup/BackupRun.h"
+
+namespace orvela::app {
+
+const char* const kSuiteSlug = "orvela-vinto";
+const char* const kSuiteAppName = "OrvelaVinto \u2014 Church Giving & Harambee Suite";
+
+namespace {
+
+// The ledger routes run whatever the method, so the gate must know which of them change data.
+bool LedgerRouteChangesData(const std::string& path) {
+  const api::LedgerRoute* route = api::FindLedgerRoute(path);
+  return route && route->changesData;
+}
+
+}  // namespace
+
+SuiteServices::SuiteServices(const std::string& appDir, uint16_t port, suite::OutsideHosts hosts)
+    : context_(kSuiteSlug, kSuiteAppName, appDir, port, std::move(hosts)) {
+  scheduler_ = std::make_unique<BackupScheduler>(
+      [this] { backup::ScheduledBackupTick(context_, state_.files); },
+      [] { /* the background refresh (tickets, cloud sync, update check) attaches here */ });
+}
+
+SuiteServices::~SuiteServices() { scheduler_.reset(); }
+
+PermissionGate AssemblePermissionGate(SuiteServices& services) {
+  SuiteState& state = services.State();
+  return PermissionGate(services.Context(), state.files, state.signIns, LedgerRouteChangesData);
+}
+
+std::unique_ptr<RequestGateway> AssembleGateway(SuiteServices& services) {
+  return std::make_unique<SuiteGateway>(services.Context(), AssemblePermissionGate(services),
+                                        SuiteRouteTable(services));
+}
+
+}  // namespace orvela::app

@@ -1,0 +1,62 @@
+// The suite's services for one installation, as the program wires them: the context, the shared
+// state (each piece with its own lock) and the background work, plus the one function that
+// assembles the request gateway from them. main and the test servers both build the gateway here,
+// so tests drive exactly what the program runs.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "access/PermissionGate.h"
+#include "access/SignInTable.h"
+#include "access/SignInThrottle.h"
+#include "api/RequestGateway.h"
+#include "app/BackupScheduler.h"
+#include "messaging/HardwareCache.h"
+#include "suite/BusyFlag.h"
+#include "suite/SettingsFiles.h"
+#include "suite/SuiteContext.h"
+#include "suite/UpdateState.h"
+
+namespace orvela::app {
+
+extern const char* const kSuiteSlug;     // "orvela-vinto"
+extern const char* const kSuiteAppName;  // "OrvelaVinto — Church Giving & Harambee Suite"
+
+// What request threads and the background work share, each piece behind a lock of its own.
+struct SuiteState {
+  SettingsFiles files;
+  SignInTable signIns;
+  SignInThrottle pinThrottle;
+  messaging::HardwareCache hardware;
+  suite::UpdateState update;
+  suite::BusyFlag refreshBusy;
+};
+
+class SuiteServices {
+ public:
+  // Builds the context (creating the suite's folders) and starts the backup schedule.
+  SuiteServices(const std::string& appDir, uint16_t port, suite::OutsideHosts hosts = suite::OutsideHosts::BuiltIn());
+  // Stops the background work before the state it uses goes away.
+  ~SuiteServices();
+  SuiteServices(const SuiteServices&) = delete;
+  SuiteServices& operator=(const SuiteServices&) = delete;
+
+  const SuiteContext& Context() const { return context_; }
+  SuiteState& State() { return state_; }
+
+ private:
+  SuiteContext context_;
+  SuiteState state_;
+  // Started last by the constructor, stopped first by the destructor.
+  std::unique_ptr<BackupScheduler> scheduler_;
+};
+
+// The permission gate of the gateway, told which ledger routes change data.
+PermissionGate AssemblePermissionGate(SuiteServices& services);
+
+// The gateway the server puts in front of its ledger routes. It refers to services, which must
+// outlive it.
+std::unique_ptr<RequestGateway> AssembleGateway(SuiteServices& services);
+
+}  // namespace orvela::app

@@ -1,0 +1,46 @@
+#include "suite/SuiteContext.h"
+
+#include <filesystem>
+
+#include "base/Codec.h"
+#include "base/Text.h"
+#include "platform/Platform.h"
+
+namespace orvela {
+
+namespace {
+
+// Part of the identity hash of MachineId; never changes, or every installation's id would.
+constexpr const char* kHardwareIdentityLabel = "OrvelaVinto/ZendriSuite hardware identity v1|";
+
+// The identity text: computer name, host name, user names and the program folder.
+std::string MachineIdFor(const std::string& appDir) {
+  auto env = [](const char* name) { return platform::GetEnvNoCase(name).value_or(std::string()); };
+  std::string identity = env("COMPUTERNAME") + "|" + platform::HostName() + "|" + env("USER") + "|" +
+                         env("USERNAME") + "|" + appDir;
+  return "ZNM-" + AsciiUpper(Sha256Hex(kHardwareIdentityLabel + identity).substr(0, 12));
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+SuiteContext::SuiteContext(const std::string& slug, const std::string& appName, const std::string& appDir,
+                           uint16_t port, suite::OutsideHosts hosts)
+    : slug_(AsciiLower(Trim(slug))),
+      appName_(Trim(appName)),
+      appDir_(WithSlash(appDir)),
+      port_(port),
+      machineId_(MachineIdFor(appDir_)),
+      addresses_(std::move(hosts)) {
+  std::string lan = platform::FirstLanIPv4();
+  if (!lan.empty()) lanAddress_ = lan;
+  std::error_code ec;
+  for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()})
+    std::filesystem::create_directories(folder, ec);
+}
+
+}  // namespace orvela

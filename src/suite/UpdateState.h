@@ -1,0 +1,34 @@
+// The update state the info reply shows and the update check keeps: read by request threads and
+// changed by the background work, so it lives behind a lock of its own and is handed out as a copy.
+#pragma once
+#include <mutex>
+#include <string>
+
+#include "suite/HttpRunner.h"
+
+namespace orvela::suite {
+
+struct UpdateStatus {
+  std::string status = "up_to_date";  // up_to_date, checking, downloading, ready_to_restart, offline
+  std::string latestVersion = kSuiteVersion;
+  std::string releaseNotes;
+  std::string pendingUpdate;  // path of a prepared update script
+};
+
+class UpdateState {
+ public:
+  UpdateStatus Current() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return status_;
+  }
+  void Set(UpdateStatus status) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    status_ = std::move(status);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  UpdateStatus status_;
+};
+
+}  // namespace orvela::suite
