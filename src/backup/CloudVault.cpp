@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-std::string VaultBase(const SuiteContext& context) { return context.Addresses().CloudVaultBaseUrl(); }
+std::string VaultBase(const SuiteContext& context) { return context.Addresses().VaultBaseUrl(); }
 
 struct Account {
   std::string email;

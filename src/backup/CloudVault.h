@@ -1,7 +1,7 @@
 // The maker's cloud vault for backup archives: upload after a run, and the list, restore and
 // delete requests of the backup screen. The vault never sees the backup password: every request
 // that needs it carries a proof (a SHA-256 over a fixed label, the slug, the account and the
-// password) instead. The vault's address comes from the context (CloudVaultBaseUrl).
+// password) instead. The vault's address comes from the context (OutsideAddresses::VaultBaseUrl).
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>

@@ -6,9 +6,9 @@
 #include "base/Json.h"
 #include "base/Text.h"
 #include "messaging/MessagingSettings.h"
-#include "messaging/ServiceHosts.h"
 #include "messaging/SmsDispatch.h"
 #include "suite/HttpRunner.h"
+#include "suite/OutsideAddresses.h"
 
 namespace orvela::messaging {
 
@@ -70,17 +70,17 @@ std::string SmsFailure(const char* name) {
   return std::string("Could not send via ") + name + " (code %d). Please check your settings.";
 }
 
-ProviderCall TwilioCall(const Json& config, const std::string& to, const std::string& from, const std::string& message) {
+ProviderCall TwilioCall(const suite::OutsideAddresses& hosts, const Json& config, const std::string& to, const std::string& from, const std::string& message) {
   std::string sid = Member(config, "accountSid");
   ProviderCall call;
-  call.url = ProviderBase(Provider::Twilio) + "/2010-04-01/Accounts/" + UrlEncode(sid) + "/Messages.json";
+  call.url = hosts.ProviderBaseUrl("twilio") + "/2010-04-01/Accounts/" + UrlEncode(sid) + "/Messages.json";
   call.headers = {"Authorization: Basic " + Base64Encode(sid + ":" + Member(config, "authToken"))};
   call.contentType = "application/x-www-form-urlencoded";
   call.body = Form({{"To", to}, {"From", from}, {"Body", message}});
   return call;
 }
 
-ApiReply SendSms(const std::string& provider, const Json& config, const std::string& appName,
+ApiReply SendSms(const suite::OutsideAddresses& hosts, const std::string& provider, const Json& config, const std::string& appName,
                  const std::string& recipient, const std::string& message) {
   ProviderCall call;
   if (provider == "africastalking") {
@@ -88,7 +88,7 @@ ApiReply SendSms(const std::string& provider, const Json& config, const std::str
     std::string senderId = Member(config, "senderId");
     if (username.empty() || apiKey.empty()) return Refuse("Save your Africa's Talking Username & Secret Key first.");
     bool sandbox = SameTextAscii(username, "sandbox");
-    call.url = ProviderBase(sandbox ? Provider::AfricasTalkingSandbox : Provider::AfricasTalking) + "/version1/messaging";
+    call.url = hosts.ProviderBaseUrl(sandbox ? "africastalking-sandbox" : "africastalking") + "/version1/messaging";
     call.headers = {"apiKey: " + apiKey};
     call.contentType = "application/x-www-form-urlencoded";
     call.body = Form({{"username", username}, {"to", recipient}, {"message", message}});
@@ -99,7 +99,7 @@ ApiReply SendSms(const std::string& provider, const Json& config, const std::str
     std::string from = Member(config, "fromNumber");
     if (Member(config, "accountSid").empty() || Member(config, "authToken").empty() || from.empty())
       return Refuse("Save your Twilio Account ID, Secret Key & From Number first.");
-    call = TwilioCall(config, recipient, from, message);
+    call = TwilioCall(hosts, config, recipient, from, message);
     call.success = "SMS sent via Twilio!";
     call.failure = SmsFailure("Twilio");
   } else if (provider == "vonage") {
@@ -111,7 +111,7 @@ ApiReply SendSms(const std::string& provider, const Json& config, const std::str
     body["from"] = Trim(TextMember(config, "senderId", appName));
     body["to"] = DigitsOnly(recipient);
     body["text"] = message;
-    call.url = ProviderBase(Provider::Vonage) + "/sms/json";
+    call.url = hosts.ProviderBaseUrl("vonage") + "/sms/json";
     call.contentType = "application/json";
     call.body = DumpJson(body);
     call.success = "SMS sent via Vonage!";
@@ -119,7 +119,7 @@ ApiReply SendSms(const std::string& provider, const Json& config, const std::str
   } else if (provider == "clicksend") {
     std::string username = Member(config, "username"), apiKey = Member(config, "apiKey");
     if (username.empty() || apiKey.empty()) return Refuse("Save your ClickSend Username & Secret Key first.");
-    call.url = ProviderBase(Provider::ClickSend) + "/v3/sms/send";
+    call.url = hosts.ProviderBaseUrl("clicksend") + "/v3/sms/send";
     call.headers = {"Authorization: Basic " + Base64Encode(username + ":" + apiKey)};
     call.contentType = "application/json";
     call.body = R"({"messages":[{"source":"zendri","body":")" + JsonEscape(message) + R"(","to":")" +
@@ -132,7 +132,7 @@ ApiReply SendSms(const std::string& provider, const Json& config, const std::str
   return Send(call);
 }
 
-ApiReply SendEmail(const std::string& provider, const Json& config, const std::string& appName,
+ApiReply SendEmail(const suite::OutsideAddresses& hosts, const std::string& provider, const Json& config, const std::string& appName,
                    const std::string& recipient, const std::string& subject, const std::string& message) {
   std::string apiKey = Member(config, "apiKey"), fromEmail = Member(config, "fromEmail");
   if (apiKey.empty() || fromEmail.empty()) return Refuse("Save your Email Service Key and From Email first.");
@@ -141,18 +141,18 @@ ApiReply SendEmail(const std::string& provider, const Json& config, const std::s
   ProviderCall call;
   call.contentType = "application/json";
   if (provider == "resend") {
-    call.url = ProviderBase(Provider::Resend) + "/emails";
+    call.url = hosts.ProviderBaseUrl("resend") + "/emails";
     call.headers = {"Authorization: Bearer " + apiKey};
     call.body = fmt::format(R"({{"from":"{} <{}>","to":["{}"],"subject":"{}","text":"{}"}})", e(fromName),
                             e(fromEmail), e(recipient), e(subject), e(message));
   } else if (provider == "sendgrid") {
-    call.url = ProviderBase(Provider::SendGrid) + "/v3/mail/send";
+    call.url = hosts.ProviderBaseUrl("sendgrid") + "/v3/mail/send";
     call.headers = {"Authorization: Bearer " + apiKey};
     call.body = fmt::format(
         R"({{"personalizations":[{{"to":[{{"email":"{}"}}]}}],"from":{{"email":"{}","name":"{}"}},"subject":"{}","content":[{{"type":"text/plain","value":"{}"}}]}})",
         e(recipient), e(fromEmail), e(fromName), e(subject), e(message));
   } else if (provider == "brevo") {
-    call.url = ProviderBase(Provider::Brevo) + "/v3/smtp/email";
+    call.url = hosts.ProviderBaseUrl("brevo") + "/v3/smtp/email";
     call.headers = {"api-key: " + apiKey};
     call.body = fmt::format(
         R"({{"sender":{{"email":"{}","name":"{}"}},"to":[{{"email":"{}"}}],"subject":"{}","textContent":"{}"}})",
@@ -160,12 +160,12 @@ ApiReply SendEmail(const std::string& provider, const Json& config, const std::s
   } else if (provider == "mailgun") {
     std::string domain = Member(config, "domain");
     if (domain.empty()) return Refuse("Enter your Mailgun domain.");
-    call.url = ProviderBase(Provider::Mailgun) + "/v3/" + UrlEncode(domain) + "/messages";
+    call.url = hosts.ProviderBaseUrl("mailgun") + "/v3/" + UrlEncode(domain) + "/messages";
     call.headers = {"Authorization: Basic " + Base64Encode("api:" + apiKey)};
     call.contentType = "application/x-www-form-urlencoded";
     call.body = Form({{"from", fromName + " <" + fromEmail + ">"}, {"to", recipient}, {"subject", subject}, {"text", message}});
   } else if (provider == "postmark") {
-    call.url = ProviderBase(Provider::Postmark) + "/email";
+    call.url = hosts.ProviderBaseUrl("postmark") + "/email";
     call.headers = {"X-Postmark-Server-Token: " + apiKey};
     call.body = fmt::format(R"({{"From":"{}","To":"{}","Subject":"{}","TextBody":"{}"}})", e(fromEmail), e(recipient),
                             e(subject), e(message));
@@ -177,13 +177,13 @@ ApiReply SendEmail(const std::string& provider, const Json& config, const std::s
   return Send(call);
 }
 
-ApiReply SendWhatsApp(const std::string& provider, const Json& config, const std::string& recipient,
+ApiReply SendWhatsApp(const suite::OutsideAddresses& hosts, const std::string& provider, const Json& config, const std::string& recipient,
                       const std::string& message) {
   ProviderCall call;
   if (provider == "meta_cloud") {
     std::string phoneId = Member(config, "phoneNumberId"), token = Member(config, "accessToken");
     if (phoneId.empty() || token.empty()) return Refuse("Save your Meta WhatsApp Phone Number ID & Access Key first.");
-    call.url = ProviderBase(Provider::MetaCloud) + "/v21.0/" + UrlEncode(phoneId) + "/messages";
+    call.url = hosts.ProviderBaseUrl("meta") + "/v21.0/" + UrlEncode(phoneId) + "/messages";
     call.headers = {"Authorization: Bearer " + token};
     call.contentType = "application/json";
     call.body = fmt::format(R"({{"messaging_product":"whatsapp","to":"{}","type":"text","text":{{"body":"{}"}}}})",
@@ -194,7 +194,7 @@ ApiReply SendWhatsApp(const std::string& provider, const Json& config, const std
       return Refuse("Save Twilio WhatsApp credentials first.");
     std::string to = StartsWith(recipient, "whatsapp:") ? recipient : "whatsapp:+" + DigitsOnly(recipient);
     if (!StartsWith(from, "whatsapp:")) from = "whatsapp:" + from;
-    call = TwilioCall(config, to, from, message);
+    call = TwilioCall(hosts, config, to, from, message);
   } else if (provider == "ultramsg") {
     std::string url = Member(config, "instanceUrl"), token = Member(config, "accessToken");
     if (url.empty() || token.empty()) return Refuse("Save your WhatsApp Service Link & Access Key first.");
@@ -240,13 +240,13 @@ ApiReply SendOnChannel(const SuiteContext& context, SettingsFiles& files, const 
     const Json* config = ConfigObject(settings, "smsProviderConfig");
     if (name == "mspace") return SendViaMspace(context, files, object, settings, recipient, message);
     if (!config) return Refuse("Save your SMS provider credentials first.");
-    return SendSms(name, *config, context.AppName(), recipient, message);
+    return SendSms(context.Addresses(), name, *config, context.AppName(), recipient, message);
   }
   if (channel == "email") {
     const Json* config = ConfigObject(settings, "emailProviderConfig");
     if (!config) return Refuse("Save your Email provider settings first.");
     std::string subject = Pick(object, "subject", context.AppName() + " Notification");
-    return SendEmail(ProviderName(requested, settings, "emailProvider", "resend"), *config, context.AppName(),
+    return SendEmail(context.Addresses(), ProviderName(requested, settings, "emailProvider", "resend"), *config, context.AppName(),
                      recipient, subject, message);
   }
   if (channel == "whatsapp") {
@@ -255,7 +255,7 @@ ApiReply SendOnChannel(const SuiteContext& context, SettingsFiles& files, const 
     if (name == "direct_wa")
       return Succeed(Json{{"ok", true}, {"directWa", true}, {"message", "Opening WhatsApp directly."}});
     if (!config) return Refuse("Save your WhatsApp Business settings first.");
-    return SendWhatsApp(name, *config, recipient, message);
+    return SendWhatsApp(context.Addresses(), name, *config, recipient, message);
   }
   return Refuse("Unknown messaging channel.");
 }

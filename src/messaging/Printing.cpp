@@ -5,7 +5,7 @@
 #include "base/Json.h"
 #include "base/Text.h"
 #include "messaging/MessagingSettings.h"
-#include "messaging/ServiceHosts.h"
+#include "messaging/MakerName.h"
 #include "platform/Printers.h"
 
 namespace orvela::messaging {

@@ -1,26 +1,35 @@
-// Where the outside services are reached, kept in one small place so the rules for each address
-// (build setting, environment override, stored setting) are read together:
+// Where every outside service is reached, read in this one place:
 //  - the maker's online service (ApiBaseUrl): ZENDRI_API_BASE, else the built-in base;
+//  - the backup vault (VaultBaseUrl): the maker's built-in base; ZENDRI_API_BASE never reaches it;
 //  - the bulk-SMS gateway (MspaceEndpointUrl): ZENDRI_MSPACE_URL, else the stored
 //    "mspaceEndpoint", else the built-in endpoint;
-//  - the maker's base as the backup vault's address (VaultBaseUrl): never overridden;
-//  - the address the backup vault requests go to (CloudVaultBaseUrl): its own build setting
-//    ORVELA_VAULT_BASE_URL, with a seam for tests.
-// Built-in addresses are build settings. Tests hand the context OutsideHosts pointing at fake
-// servers on 127.0.0.1.
+//  - the messaging and payment providers (ProviderBaseUrl): their built-in bases.
+// Built-in addresses are build settings (OutsideHosts::BuiltIn). For tests, the variable
+// ORVELA_TEST_PROVIDER_BASE moves the vault and every provider under one local address
+// ("<base>/vault", "<base>/<provider tag>"), so one fake server can play them all and still tell
+// them apart; the test servers start with every address on a closed local port (OutsideHosts::AllAt).
 #pragma once
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
 namespace orvela::suite {
 
+// Provider tags, as they appear in ProviderBaseUrl and under the test address.
+inline constexpr const char* kPaystack = "paystack";
+inline constexpr const char* kPayPal = "paypal";
+
 struct OutsideHosts {
   std::string makerServiceBase;    // no trailing slash; also the backup vault's address
   std::string smsGatewayEndpoint;  // full send URL, path ending in "/smsapi/v2/sendtext"
   std::string makerContactEmail;   // named in error-report replies
+  std::map<std::string, std::string> providerBases;  // tag -> base address, no trailing slash
 
   // The values this program was built with.
   static OutsideHosts BuiltIn();
+  // Every service under base ("<base>/<tag>" for providers), for tests that point them all at one
+  // local address; the contact e-mail stays the built-in one.
+  static OutsideHosts AllAt(const std::string& base);
 };
 
 class OutsideAddresses {
@@ -32,20 +41,17 @@ class OutsideAddresses {
   // The maker's online service: ZENDRI_API_BASE (trimmed, one trailing slash removed) when set,
   // otherwise the built-in address.
   std::string ApiBaseUrl() const;
-  // The backup vault's address: always the built-in maker address (no environment override).
-  std::string VaultBaseUrl() const { return hosts_.makerServiceBase; }
+  // The backup vault: the built-in maker address, or "<test base>/vault".
+  std::string VaultBaseUrl() const;
   // The SMS gateway's send URL: ZENDRI_MSPACE_URL, else the settings' "mspaceEndpoint" (when
   // settings is given), else the built-in endpoint; the first two trimmed with one trailing slash removed.
   std::string MspaceEndpointUrl(const nlohmann::ordered_json* settings) const;
-  // Where the backup vault's requests go (no trailing slash): the test address when one is set,
-  // otherwise the build setting ORVELA_VAULT_BASE_URL.
-  std::string CloudVaultBaseUrl() const;
+  // A messaging or payment provider's base address by tag, or "<test base>/<tag>"; "" for a tag
+  // this program does not know.
+  std::string ProviderBaseUrl(const std::string& tag) const;
 
  private:
   OutsideHosts hosts_;
 };
-
-// Tests point the backup vault's requests at a fake server; "" restores the built-in address.
-void SetCloudVaultBaseUrlForTests(const std::string& url);
 
 }  // namespace orvela::suite

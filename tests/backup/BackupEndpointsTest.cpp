@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "backup/BackupArchive.h"
-#include "base/Codec.h"
 #include "backup/CloudVault.h"
-#include "support/FakeServer.h"
+#include "base/Codec.h"
 #include "base/Text.h"
-#include "suite/OutsideAddresses.h"
+#include "support/FakeServer.h"
+#include "support/ScopedEnv.h"
 #include "support/TestServer.h"
 
 namespace orvela {
@@ -229,15 +229,15 @@ class VaultTest : public ::testing::Test {
   int uploadStatus = 200;
   std::string storedArchive;
   void SetUp() override {
-    vault.Http().Post("/api/suite/orvela-vinto/cloud-backup/upload", [this](const httplib::Request&, httplib::Response& res) {
+    vault.Http().Post("/vault/api/suite/orvela-vinto/cloud-backup/upload", [this](const httplib::Request&, httplib::Response& res) {
       res.status = uploadStatus;
       res.set_content(uploadReply.dump(), "application/json");
     });
-    vault.Http().Post("/api/suite/orvela-vinto/cloud-backup/status", [](const httplib::Request&, httplib::Response& res) {
+    vault.Http().Post("/vault/api/suite/orvela-vinto/cloud-backup/status", [](const httplib::Request&, httplib::Response& res) {
       res.status = 200;
       res.set_content(R"({"ok":true,"backups":[{"id":"b 1/x"}]})", "application/json");
     });
-    vault.Http().Post(R"(/api/suite/orvela-vinto/cloud-backup/download/(.+))",
+    vault.Http().Post(R"(/vault/api/suite/orvela-vinto/cloud-backup/download/(.+))",
                       [this](const httplib::Request& req, httplib::Response& res) {
                         auto body = json::parse(req.body);
                         if (!body.contains("vault_proof") || body["vault_proof"] != Proof(body["email"])) {
@@ -248,14 +248,15 @@ class VaultTest : public ::testing::Test {
                         res.set_content(json{{"ok", true}, {"backup_base64", Base64Encode(storedArchive)}}.dump(),
                                         "application/json");
                       });
-    vault.Http().Post(R"(/api/suite/orvela-vinto/cloud-backup/delete/(.+))", [](const httplib::Request&, httplib::Response& res) {
+    vault.Http().Post(R"(/vault/api/suite/orvela-vinto/cloud-backup/delete/(.+))", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content(R"({"ok":false,"error":"No such backup."})", "application/json");
     });
     vault.Start();
-    suite::SetCloudVaultBaseUrlForTests(vault.Base() + "/");
+    // The vault is reached through the one test seam for outside addresses.
+    seam = std::make_unique<test::ScopedEnv>("ORVELA_TEST_PROVIDER_BASE", vault.Base() + "/");
   }
-  void TearDown() override { suite::SetCloudVaultBaseUrlForTests(""); }
+  std::unique_ptr<test::ScopedEnv> seam;
 
   // Worked out here from the proof's definition: label, slug, identity and password.
   static std::string Proof(const std::string& identity) {
@@ -325,7 +326,7 @@ TEST_F(VaultTest, StatusRestoreAndDeleteThroughTheVault) {
   ASSERT_EQ(restored.status, 200) << restored.body;
   EXPECT_EQ(restored.Json()["ok"], true);
   // The id travels percent-encoded and arrives whole (the fake server decodes the path).
-  EXPECT_EQ(vault.Seen().back().path, "/api/suite/orvela-vinto/cloud-backup/download/b 1/x");
+  EXPECT_EQ(vault.Seen().back().path, "/vault/api/suite/orvela-vinto/cloud-backup/download/b 1/x");
 
   // Another account's proof is refused by the vault: its status and body come back unchanged.
   auto refused = srv.Post("/api/zendri/backup/cloud/restore",
@@ -343,11 +344,8 @@ TEST_F(VaultTest, StatusRestoreAndDeleteThroughTheVault) {
 }
 
 TEST(BackupEndpoints, VaultOutOfReachGives503) {
-  test::FakeServer closed;
-  closed.Start();
-  std::string base = closed.Base();
-  closed.Stop();
-  suite::SetCloudVaultBaseUrlForTests(base);
+  // The test server's outside addresses are on a closed local port unless a test starts a fake.
+  test::ScopedEnv noSeam("ORVELA_TEST_PROVIDER_BASE", nullptr);
   test::TestServer srv;
   auto status = srv.Post("/api/zendri/backup/cloud/status", {{"cloudEmail", "a@b.c"}});
   EXPECT_EQ(status.status, 503);
@@ -355,7 +353,6 @@ TEST(BackupEndpoints, VaultOutOfReachGives503) {
   auto restore = srv.Post("/api/zendri/backup/cloud/restore", {{"backupId", "x"}, {"passphrase", kPassword}});
   EXPECT_EQ(restore.status, 503);
   EXPECT_EQ(restore.Json()["error"], "Could not download backup from Remote Cloud. Check your internet connection.");
-  suite::SetCloudVaultBaseUrlForTests("");
 }
 
 }  // namespace

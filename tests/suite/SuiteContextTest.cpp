@@ -19,7 +19,52 @@ using test::ScopedEnv;
 const char* const kAppName = "OrvelaVinto \u2014 Church Giving & Harambee Suite";
 
 suite::OutsideHosts FakeHosts() {
-  return {"http://127.0.0.1:9", "http://127.0.0.1:9/smsapi/v2/sendtext", "help@example.org"};
+  return {"http://127.0.0.1:9", "http://127.0.0.1:9/smsapi/v2/sendtext", "help@example.org", {}};
+}
+
+TEST(OutsideAddresses, BuiltInVaultIsTheMakersServiceAndTheApiOverrideNeverReachesIt) {
+  ScopedEnv seam("ORVELA_TEST_PROVIDER_BASE", nullptr);
+  ScopedEnv api("ZENDRI_API_BASE", "http://127.0.0.1:7000/");
+  const suite::OutsideHosts builtIn = suite::OutsideHosts::BuiltIn();
+  suite::OutsideAddresses addresses(builtIn);
+  EXPECT_FALSE(builtIn.makerServiceBase.empty());
+  EXPECT_EQ(addresses.VaultBaseUrl(), builtIn.makerServiceBase);
+  EXPECT_EQ(addresses.ApiBaseUrl(), "http://127.0.0.1:7000");
+  for (const char* tag : {"twilio", "africastalking", "resend", "meta", suite::kPaystack, suite::kPayPal})
+    EXPECT_TRUE(StartsWith(addresses.ProviderBaseUrl(tag), "https://")) << tag;
+  EXPECT_EQ(addresses.ProviderBaseUrl("no-such-provider"), "");
+}
+
+TEST(OutsideAddresses, TestSeamMovesTheVaultAndEveryProviderUnderOneLocalAddress) {
+  ScopedEnv api("ZENDRI_API_BASE", nullptr);
+  ScopedEnv seam("ORVELA_TEST_PROVIDER_BASE", " http://127.0.0.1:6000/ ");
+  const suite::OutsideHosts builtIn = suite::OutsideHosts::BuiltIn();
+  suite::OutsideAddresses addresses(builtIn);
+  EXPECT_EQ(addresses.VaultBaseUrl(), "http://127.0.0.1:6000/vault");
+  struct Case {
+    const char* tag;
+    const char* base;
+  };
+  for (const Case& c : {Case{"twilio", "http://127.0.0.1:6000/twilio"},
+                        Case{"africastalking-sandbox", "http://127.0.0.1:6000/africastalking-sandbox"},
+                        Case{suite::kPaystack, "http://127.0.0.1:6000/paystack"},
+                        Case{suite::kPayPal, "http://127.0.0.1:6000/paypal"}})
+    EXPECT_EQ(addresses.ProviderBaseUrl(c.tag), c.base);
+  // The maker's service keeps its own override and is not moved by the seam.
+  EXPECT_EQ(addresses.ApiBaseUrl(), builtIn.makerServiceBase);
+}
+
+TEST(OutsideAddresses, AllAtPutsEveryServiceUnderOneBase) {
+  ScopedEnv seam("ORVELA_TEST_PROVIDER_BASE", nullptr);
+  ScopedEnv api("ZENDRI_API_BASE", nullptr);
+  ScopedEnv sms("ZENDRI_MSPACE_URL", nullptr);
+  suite::OutsideHosts hosts = suite::OutsideHosts::AllAt("http://127.0.0.1:9/");
+  ASSERT_EQ(hosts.providerBases.size(), suite::OutsideHosts::BuiltIn().providerBases.size());
+  for (const auto& [tag, base] : hosts.providerBases) EXPECT_EQ(base, "http://127.0.0.1:9/" + tag);
+  suite::OutsideAddresses addresses(hosts);
+  EXPECT_EQ(addresses.ApiBaseUrl(), "http://127.0.0.1:9");
+  EXPECT_EQ(addresses.VaultBaseUrl(), "http://127.0.0.1:9");
+  EXPECT_EQ(addresses.MspaceEndpointUrl(nullptr), "http://127.0.0.1:9/smsapi/v2/sendtext");
 }
 
 TEST(SuiteContextTest, SmsEndpointPrefersEnvironmentThenSettingsThenBuiltIn) {

@@ -63,7 +63,7 @@ class TestServer {
     store_ = std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
     port_ = FreePort();
     thread_ = std::make_unique<ApiServer>(*store_, dir_.Dir(), port_);
-    UseSuite(dir_.Dir(), suite::OutsideHosts::BuiltIn());
+    UseSuite(dir_.Dir(), OfflineHosts());
     setup(*this);
     thread_->Start();
     if (!thread_->WaitUntilListening()) ADD_FAILURE() << "the test server did not start listening";
@@ -75,6 +75,12 @@ class TestServer {
     thread_.reset();
     suite_.reset();
     store_.reset();
+  }
+
+  // Every outside service on a local port nobody listens on: a test reaches only the fakes it
+  // starts itself (through UseSuite, ZENDRI_API_BASE, ZENDRI_MSPACE_URL or ORVELA_TEST_PROVIDER_BASE).
+  static suite::OutsideHosts OfflineHosts() {
+    return suite::OutsideHosts::AllAt("http://127.0.0.1:" + std::to_string(FreePort()));
   }
 
   // Replaces the suite's services (and the gateway built on them) with ones kept in appDir that
