@@ -6,14 +6,16 @@
 #include "backup/DatabaseSnapshot.h"
 #include "backup/SafeFiles.h"
 #include "base/Codec.h"
+#include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "base/Version.h"
 
 namespace orvela::backup {
 
 const char* const kArchiveMagic = "ZENDRI_BACKUP_ARCHIVE_V1";
-const char* const kArchiveSuiteVersion = "1.2.0";
+const char* const kArchiveSuiteVersion = kProgramVersion;
 
 namespace {
 namespace fs = std::filesystem;
@@ -103,7 +105,7 @@ PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& wor
       bytes = SnapshotDatabase(it->path().string(), workFolder);
     } else if (EndsWith(lower, ".json")) {
       kind = "json";
-      bytes = ReadFileBytes(it->path().string());
+      bytes = ReadWholeFile(it->path().string());
     }
     if (!bytes) continue;
     nlohmann::json element;

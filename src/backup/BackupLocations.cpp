@@ -7,6 +7,7 @@
 #include "backup/BackupConfig.h"
 #include "backup/SafeFiles.h"
 #include "base/Codec.h"
+#include "base/Files.h"
 #include "base/Json.h"
 #include "base/Text.h"
 #include "platform/Platform.h"
@@ -226,7 +227,7 @@ BackupReply DownloadBackup(const SuiteContext& context, SettingsFiles& files, co
     std::error_code ec;
     if (!fs::exists(path, ec) && !folders.shared.empty()) path = WithSeparator(folders.shared) + name;
   }
-  auto bytes = ReadFileBytes(path);
+  auto bytes = ReadWholeFile(path);
   if (!bytes) return BackupReply::Refused(404, "Backup archive file not found on disk.");
   BackupReply reply;
   reply.body["ok"] = true;

@@ -5,6 +5,7 @@
 #include "backup/BackupConfig.h"
 #include "backup/SafeFiles.h"
 #include "base/Codec.h"
+#include "base/Files.h"
 #include "base/Json.h"
 #include "base/Text.h"
 
@@ -35,7 +36,7 @@ ArchiveBytes ArchiveFrom(const nlohmann::json& request) {
   std::string filePath = Trim(TextMember(request, "filePath"));
   if (filePath.empty())
     return {Result::Refused(422, "Select a saved backup from the list or choose a backup file to restore."), {}};
-  auto bytes = ReadFileBytes(filePath);
+  auto bytes = ReadWholeFile(filePath);
   if (!bytes) return {Result::Refused(404, "Selected backup archive file could not be read from folder."), {}};
   return {Result::Ok(), std::move(*bytes)};
 }

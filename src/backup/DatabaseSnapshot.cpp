@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "backup/SafeFiles.h"
+#include "base/Files.h"
 #include "base/Log.h"
 #include "base/Text.h"
 #include "ledger/Sqlite.h"
@@ -78,10 +79,10 @@ std::optional<std::string> SnapshotDatabase(const std::string& databasePath, con
   {
     WorkFile snapshot(InFolder(workFolder, WorkFileName("snap_", ".sqlite3")));
     if (OnlineBackup(databasePath, snapshot.Path())) {
-      if (auto bytes = ReadFileBytes(snapshot.Path())) return bytes;
+      if (auto bytes = ReadWholeFile(snapshot.Path())) return bytes;
     }
   }
-  return ReadFileBytes(databasePath);
+  return ReadWholeFile(databasePath);
 }
 
 std::string MergeScript(const std::vector<std::string>& tables, bool withSequence) {

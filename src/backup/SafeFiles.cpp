@@ -13,17 +13,6 @@
 
 namespace orvela::backup {
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
-}
-
 Result WriteFileSafely(const std::string& path, const std::string& bytes) {
   namespace fs = std::filesystem;
   fs::path folder = fs::path(path).parent_path();

@@ -1,5 +1,5 @@
-// Whole-file reads and writes for backups: a reader that takes a file as it is, and a writer that
-// never leaves a half-written target behind (the target is always the old or the new content).
+// Whole-file writes for backups (reads use base/Files.h): a writer that never leaves a
+// half-written target behind (the target is always the old or the new content).
 #pragma once
 #include <optional>
 #include <string>
@@ -7,9 +7,6 @@
 #include "base/Reply.h"
 
 namespace orvela::backup {
-
-// The file's bytes; nullopt when it does not exist or cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string& path);
 
 // Creates the folder (with parents) when missing, then replaces the target atomically. Unless ok,
 // the message says which folder or file could not be written.

@@ -8,12 +8,13 @@
 
 #include "base/Log.h"
 #include "base/Text.h"
+#include "base/Version.h"
 #include "platform/Process.h"
 
 namespace orvela::suite {
 
 const char* const kOsTag = "linux64";
-const char* const kSuiteVersion = "1.2.0";
+const char* const kSuiteVersion = kProgramVersion;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "backup/BackupRun.h"
 #include "base/Codec.h"
 #include "backup/SafeFiles.h"
+#include "base/Files.h"
 #include "ledger/OrvelaDB.h"
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
@@ -88,7 +89,7 @@ TEST_F(BackupRunTest, ArchiveOpensWithThePasswordAndHoldsTheLedger) {
   EXPECT_EQ(reply.body["message"], "Backup saved safely on this device (" + fileName + ").");
   EXPECT_EQ(reply.body["localPath"], context.AppDir() + "backups/" + fileName);
   EXPECT_FALSE(reply.body.contains("dataBase64"));
-  auto archive = ReadFileBytes(reply.body["localPath"]);
+  auto archive = ReadWholeFile(reply.body["localPath"]);
   ASSERT_TRUE(archive.has_value());
   EXPECT_EQ(reply.body["sizeBytes"], archive->size());
   OpenedArchive opened = OpenArchive(*archive, "Harambee2025");

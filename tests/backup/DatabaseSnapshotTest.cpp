@@ -6,6 +6,7 @@
 
 #include "backup/DatabaseSnapshot.h"
 #include "backup/SafeFiles.h"
+#include "base/Files.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/Sqlite.h"
 #include "support/TempDir.h"
@@ -132,7 +133,7 @@ TEST_F(RestoreDatabaseTest, FailedMergeReportsSqliteTextAndLeavesLiveDataAlone) 
     sql::Connection odd(imagePath);
     odd.Exec("CREATE TABLE receipts(id INTEGER PRIMARY KEY, only_column TEXT); INSERT INTO receipts VALUES (9, 'x');");
   }
-  auto image = ReadFileBytes(imagePath);
+  auto image = ReadWholeFile(imagePath);
   ASSERT_TRUE(image.has_value());
   auto liveBefore = fs::file_size(livePath);
 
@@ -187,7 +188,7 @@ TEST_F(RestoreDatabaseTest, QuotedTableNameAndApostropheInWorkFolder) {
     sql::Connection db(source);
     db.Exec("INSERT INTO \"we\"\"ird\" VALUES ('from backup');");
   }
-  Result restored = RestoreDatabase(live, dir.Dir() + "O'Brien's work", *ReadFileBytes(source));
+  Result restored = RestoreDatabase(live, dir.Dir() + "O'Brien's work", *ReadWholeFile(source));
   ASSERT_TRUE(restored.ok) << restored.message;
   sql::Connection db(live);
   sql::Statement st(db.Handle(), "SELECT v FROM \"we\"\"ird\";");
@@ -210,14 +211,14 @@ TEST(SafeFiles, WriteReplacesWholeAndCreatesFolders) {
   ASSERT_TRUE(WriteFileSafely(path, "first").ok);
   Result second = WriteFileSafely(path, "second, longer");
   ASSERT_TRUE(second.ok) << second.message;
-  EXPECT_EQ(ReadFileBytes(path).value_or(""), "second, longer");
+  EXPECT_EQ(ReadWholeFile(path).value_or(""), "second, longer");
   int entries = 0;
   for (const auto& entry : fs::directory_iterator(dir.Path() / "a/b/c")) {
     (void)entry;
     ++entries;
   }
   EXPECT_EQ(entries, 1) << "no temporary file is left beside the target";
-  EXPECT_FALSE(ReadFileBytes(dir.Dir() + "missing").has_value());
+  EXPECT_FALSE(ReadWholeFile(dir.Dir() + "missing").has_value());
 }
 
 TEST(SafeFiles, FolderThatCannotBeCreatedIsReported) {

@@ -1,0 +1,62 @@
+# One static library per layer, linked in layer order. Each layer sees only its own headers and
+# those of the layers below it: its include root holds a link to its own folder alone, and a layer
+# inherits the roots of what it links. An #include that runs back up the stack does not compile.
+#
+#   platform < base < ledger < documents < suite < access < messaging < backup < api < app
+#
+# Sync and business join between backup and api when they arrive.
+set(ORVELA_LAYERS platform base ledger documents suite access messaging backup api app)
+
+set(ORVELA_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
+set(previous "")
+foreach(layer ${ORVELA_LAYERS})
+  if(layer STREQUAL "platform")
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
+  endif()
+  list(FILTER sources EXCLUDE REGEX ".*/src/app/main\\.cpp$")
+  add_library(orvela_${layer} STATIC ${sources})
+  file(MAKE_DIRECTORY ${ORVELA_LAYER_ROOT}/${layer})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${layer} ${ORVELA_LAYER_ROOT}/${layer}/${layer} SYMBOLIC)
+  target_include_directories(orvela_${layer} PUBLIC ${ORVELA_LAYER_ROOT}/${layer})
+  if(previous)
+    target_link_libraries(orvela_${layer} PUBLIC orvela_${previous})
+  endif()
+  set(previous ${layer})
+endforeach()
+
+# What each layer needs from outside, at the lowest layer that uses it.
+target_link_libraries(orvela_platform PUBLIC ${CUPS_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+target_link_libraries(orvela_base PUBLIC OpenSSL::Crypto fmt::fmt nlohmann_json::nlohmann_json)
+target_link_libraries(orvela_ledger PUBLIC SQLite::SQLite3)
+target_link_libraries(orvela_suite PUBLIC CURL::libcurl)
+target_link_libraries(orvela_api PUBLIC PkgConfig::HTTPLIB)
+
+# The program's version has one source, the project version; every layer may read it.
+configure_file(${CMAKE_SOURCE_DIR}/src/base/Version.h.in ${CMAKE_BINARY_DIR}/generated/base-layer/base/Version.h @ONLY)
+target_include_directories(orvela_base PUBLIC ${CMAKE_BINARY_DIR}/generated/base-layer)
+
+# The outside services' built-in addresses are build settings, seen by the suite layer only; the
+# rest of the program asks suite::OutsideAddresses.
+set(ORVELA_MAKER_SERVICE_BASE "https://api.zendri.co.ke" CACHE STRING "Base URL of the maker's online service (also the backup vault)")
+set(ORVELA_SMS_GATEWAY_ENDPOINT "https://api.mspace.co.ke/smsapi/v2/sendtext" CACHE STRING "Default send URL of the bulk-SMS gateway")
+set(ORVELA_MAKER_CONTACT_EMAIL "support@zendri.co.ke" CACHE STRING "The maker's contact e-mail address")
+set(ORVELA_PAYSTACK_API_BASE "https://api.paystack.co" CACHE STRING "Base URL of the mobile-money and card payment provider")
+set(ORVELA_PAYPAL_API_BASE "https://api-m.paypal.com" CACHE STRING "Base URL of the card checkout provider")
+configure_file(${CMAKE_SOURCE_DIR}/src/suite/OutsideHosts.h.in ${CMAKE_BINARY_DIR}/generated/suite-layer/suite/OutsideHosts.h @ONLY)
+target_include_directories(orvela_suite PRIVATE ${CMAKE_BINARY_DIR}/generated/suite-layer)
+
+target_precompile_headers(orvela_base PRIVATE
+  <string> <vector> <map> <memory> <optional> <functional> <mutex>
+  <nlohmann/json.hpp> <fmt/format.h>)
+# Layers above base share its precompiled header (platform sits below the libraries it names).
+foreach(layer ${ORVELA_LAYERS})
+  if(NOT layer STREQUAL "base" AND NOT layer STREQUAL "platform")
+    target_precompile_headers(orvela_${layer} REUSE_FROM orvela_base)
+  endif()
+endforeach()
+
+# Everything but main(): what the program, the tests, the fuzz targets and the benchmarks link.
+add_library(orvela_core INTERFACE)
+target_link_libraries(orvela_core INTERFACE orvela_app)
