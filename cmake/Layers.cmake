@@ -37,6 +37,17 @@ target_link_libraries(orvela_api PUBLIC PkgConfig::HTTPLIB)
 configure_file(${CMAKE_SOURCE_DIR}/src/base/Version.h.in ${CMAKE_BINARY_DIR}/generated/base-layer/base/Version.h @ONLY)
 target_include_directories(orvela_base PUBLIC ${CMAKE_BINARY_DIR}/generated/base-layer)
 
+# The A4 print rules have one source, shared with the interface page: its two lines become the
+# documents layer's page style and print style.
+set(ORVELA_A4_CSS ${CMAKE_SOURCE_DIR}/ui/src/a4-print.css)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVELA_A4_CSS})
+file(READ ${ORVELA_A4_CSS} ORVELA_A4_CSS_TEXT)
+string(REGEX MATCH "^[^\n]*" ORVELA_A4_PAGE_STYLE "${ORVELA_A4_CSS_TEXT}")
+string(REGEX REPLACE "^[^\n]*\n([^\n]*).*$" "\\1" ORVELA_A4_PRINT_STYLE "${ORVELA_A4_CSS_TEXT}")
+configure_file(${CMAKE_SOURCE_DIR}/src/documents/PrintStyle.h.in
+  ${CMAKE_BINARY_DIR}/generated/documents-layer/documents/PrintStyle.h @ONLY)
+target_include_directories(orvela_documents PUBLIC ${CMAKE_BINARY_DIR}/generated/documents-layer)
+
 # The outside services' built-in addresses are build settings, seen by the suite layer only; the
 # rest of the program asks suite::OutsideAddresses.
 set(ORVELA_MAKER_SERVICE_BASE "https://api.zendri.co.ke" CACHE STRING "Base URL of the maker's online service (also the backup vault)")

@@ -3,18 +3,22 @@
 
 The page is written as modules under ui/src: index.html names its style sheets with
 <link rel="stylesheet" href="..."> and its scripts with <script src="..."></script>.
+A script may write INLINE_TEXT("name") for the text of a file under ui/src as a string
+literal with its line breaks removed (the A4 print rules the program's own exports use too).
 The program serves nothing but this page, the icon font and the shell assets, so every
 named file is inlined into a single index.html.  The office may have no internet, so
 the build refuses a page that would fetch anything from another host.
 
 Usage: build_ui.py <ui/src folder> <output index.html>
 """
+import json
 import pathlib
 import re
 import sys
 
 LINK = re.compile(r'<link\s+rel="stylesheet"\s+href="([^"]+)"\s*/?>')
 SCRIPT = re.compile(r'<script\s+src="([^"]+)"\s*>\s*</script>')
+INLINE_TEXT = re.compile(r'INLINE_TEXT\("([^"]+)"\)')
 # Only the SVG and XHTML namespace names may spell out an address; they are names, not fetches.
 REMOTE = re.compile(r'(?:https?:)?//[A-Za-z0-9.-]+\.[A-Za-z]{2,}')
 ALLOWED_REMOTE = {"http://www.w3.org"}
@@ -30,8 +34,12 @@ def inline(src_dir: pathlib.Path, page: str) -> str:
     def style(match: re.Match) -> str:
         return "<style>\n" + read(match.group(1)).replace("</style", "<\\/style") + "</style>"
 
+    def text_literal(match: re.Match) -> str:
+        return json.dumps(read(match.group(1)).replace("\n", ""))
+
     def script(match: re.Match) -> str:
-        return "<script>\n" + read(match.group(1)).replace("</script", "<\\/script") + "</script>"
+        code = INLINE_TEXT.sub(text_literal, read(match.group(1)))
+        return "<script>\n" + code.replace("</script", "<\\/script") + "</script>"
 
     page = LINK.sub(style, page)
     return SCRIPT.sub(script, page)

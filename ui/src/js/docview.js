@@ -8,9 +8,8 @@ function escapeHtml(text) {
   return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 }
 
-// The print rules of the exported report page.
-const A4_PAGE_STYLE = "@page{size:A4;margin:14mm}body{background:#f1f5f9;margin:0;padding:24px}" +
-  "@media print{body{background:#fff;padding:0}.jr-paper{box-shadow:none!important;border:none!important;max-width:100%!important}}";
+// The print rules of the exported report page, from the one file both share (inlined by the build).
+const A4_PAGE_STYLE = INLINE_TEXT("a4-print.css");
 
 function a4Page(fragment, title) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) + "</title><style>" +
