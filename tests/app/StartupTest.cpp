@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <stdlib.h>
-
-#include <thread>
 
 #include "app/DesktopHost.h"
 #include "app/Startup.h"
+#include "support/FakeServer.h"
 #include "support/TempDir.h"
 #include "support/TestServer.h"
 
@@ -72,14 +70,11 @@ TEST(Startup, PortSwitch) {
 }
 
 TEST(Startup, WaitForServerUrlFindsTheListeningPortAndFallsBack) {
-  httplib::Server server;
-  int port = server.bind_to_any_port("127.0.0.1");
-  std::thread t([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  test::FakeServer server;
+  server.Start();
+  std::string url = server.Base() + "/";
   EXPECT_EQ(WaitForServerUrl(url, 6500), url);
-  server.stop();
-  t.join();
+  server.Stop();
   // Nothing listens on a closed port's neighbourhood within a tiny budget: the base URL comes back.
   std::string base = "http://127.0.0.1:1/";
   EXPECT_EQ(WaitForServerUrl(base, 40), base);
