@@ -15,7 +15,6 @@
 namespace orvela::backup {
 
 const char* const kArchiveMagic = "ZENDRI_BACKUP_ARCHIVE_V1";
-const char* const kArchiveSuiteVersion = kProgramVersion;
 
 namespace {
 namespace fs = std::filesystem;
@@ -126,7 +125,7 @@ ArchiveDocument BuildArchiveDocument(const SuiteContext& context) {
   doc["magic"] = kArchiveMagic;
   doc["appSlug"] = context.Slug();
   doc["appName"] = context.AppName();
-  doc["version"] = kArchiveSuiteVersion;
+  doc["version"] = kProgramVersion;
   doc["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
   doc["machineId"] = context.MachineId();
   PackedFiles packed = PackDataFolder(context.DataFolder(), context.UpdatesFolder());

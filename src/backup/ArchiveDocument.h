@@ -12,7 +12,6 @@
 namespace orvela::backup {
 
 extern const char* const kArchiveMagic;         // "ZENDRI_BACKUP_ARCHIVE_V1"
-extern const char* const kArchiveSuiteVersion;  // the suite version written into archives
 
 struct PackedFiles {
   nlohmann::json files = nlohmann::json::array();

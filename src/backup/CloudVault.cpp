@@ -5,6 +5,7 @@
 #include "base/Codec.h"
 #include "base/Json.h"
 #include "base/Text.h"
+#include "base/Version.h"
 #include "platform/Platform.h"
 #include "suite/HttpRunner.h"
 #include "suite/OutsideServices.h"
@@ -87,7 +88,7 @@ Result CloudUpload(const SuiteContext& context, const std::string& fileName, con
   ordered_json body = Identity(context, account, true);
   body["filename"] = fileName;
   body["device_name"] = DeviceName();
-  body["app_version"] = suite::kSuiteVersion;
+  body["app_version"] = kProgramVersion;
   body["backup_base64"] = Base64Encode(archive);
   suite::HttpResult result = PostJson(suite::VaultUploadUrl(VaultBase(context), context.Slug()), body);
   if (!result.ok)

@@ -97,13 +97,6 @@ class OrvelaDB {
       return Refusal(e.what());
     }
   }
-  // The same, delivering SQLite's text through error (for callers that only need the text).
-  template <class Body>
-  bool WriteOperation(Body&& body, std::string& error) {
-    Result result = WriteOperation(std::forward<Body>(body));
-    if (!result) error = result.message;
-    return result.ok;
-  }
 
   // ---- Church settings and presets ----
   static void ApplyPreset(const std::string& denomination, ChurchSettings& settings);

@@ -14,7 +14,6 @@
 namespace orvela::suite {
 
 const char* const kOsTag = "linux64";
-const char* const kSuiteVersion = kProgramVersion;
 
 namespace {
 
@@ -86,7 +85,7 @@ CurlHandle NewHandle(long timeoutSeconds, char* errorBuffer) {
 
 std::string UserAgentLine() {
   std::string line = "User-Agent: ZendriSuite/";
-  line.append(kSuiteVersion).append(" (").append(kOsTag).append(")");
+  line.append(kProgramVersion).append(" (").append(kOsTag).append(")");
   return line;
 }
 

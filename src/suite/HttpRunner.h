@@ -8,7 +8,6 @@
 namespace orvela::suite {
 
 extern const char* const kOsTag;        // "linux64"
-extern const char* const kSuiteVersion;  // the program version (the project version in CMake)
 
 struct HttpResult {
   bool ok = false;

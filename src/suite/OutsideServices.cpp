@@ -1,12 +1,13 @@
 #include "suite/OutsideServices.h"
 
 #include "base/Text.h"
+#include "base/Version.h"
 #include "suite/HttpRunner.h"
 
 namespace orvela::suite {
 
 std::string UpdateManifestUrl(const std::string& base, const std::string& slug) {
-  return base + "/api/suite/" + slug + "/update-manifest?os=" + kOsTag + "&current=" + kSuiteVersion;
+  return base + "/api/suite/" + slug + "/update-manifest?os=" + kOsTag + "&current=" + kProgramVersion;
 }
 std::string SupportTicketUrl(const std::string& base) { return base + "/api/suite/support-ticket"; }
 std::string ErrorReportUrl(const std::string& base) { return base + "/api/suite/error-report"; }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "suite/HttpRunner.h"
+#include "base/Version.h"
 #include "suite/OutsideAddresses.h"
 
 namespace orvela {
@@ -20,7 +20,7 @@ class SuiteContext {
 
   const std::string& Slug() const { return slug_; }  // trimmed, lower case
   const std::string& AppName() const { return appName_; }
-  const char* Version() const { return suite::kSuiteVersion; }  // "1.2.0"
+  const char* Version() const { return kProgramVersion; }
   const std::string& AppDir() const { return appDir_; }  // ends in "/"
   uint16_t Port() const { return port_; }
   // "ZNM-" and 12 upper-case hex digits; changes with the program folder, host name or user.

@@ -4,13 +4,13 @@
 #include <mutex>
 #include <string>
 
-#include "suite/HttpRunner.h"
+#include "base/Version.h"
 
 namespace orvela::suite {
 
 struct UpdateStatus {
   std::string status = "up_to_date";  // up_to_date, checking, downloading, ready_to_restart, offline
-  std::string latestVersion = kSuiteVersion;
+  std::string latestVersion = kProgramVersion;
   std::string releaseNotes;
   std::string pendingUpdate;  // path of a prepared update script
 };

@@ -25,8 +25,7 @@ int64_t StoreScalar(OrvelaDB& store, const std::string& sql) { return store.Open
 
 // A receipt and its thank-you message, written together as the ledger does.
 void AddReceipt(OrvelaDB& store, const std::string& giver) {
-  std::string error;
-  bool ok = store.WriteOperation(
+  Result written = store.WriteOperation(
       [&] {
         auto next = store.OpenQuery("SELECT COALESCE(MAX(id), 0) + 1 AS n FROM receipts;")->Int("n");
         store.Execute(
@@ -37,9 +36,8 @@ void AddReceipt(OrvelaDB& store, const std::string& giver) {
             "INSERT INTO sms_outbox (recipient_phone, message_body, category, created_at) "
             "VALUES ('254700000001', :m, 'RECEIPT', '2025-01-05 10:00:00');",
             {{":m", "Thanks " + giver}});
-      },
-      error);
-  ASSERT_TRUE(ok) << error;
+      });
+  ASSERT_TRUE(written.ok) << written.message;
 }
 
 std::string SnapshotOf(OrvelaDB& store, const std::string& work) {

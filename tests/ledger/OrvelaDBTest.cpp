@@ -61,24 +61,21 @@ TEST(OrvelaDB, ReopeningMigratesMiddleDotInBothEncodingsAndKeepsData) {
 TEST(OrvelaDB, ForeignKeysAreEnforcedAndSecondSettingsRowRefused) {
   test::TempDir dir;
   OrvelaDB db(dir.Dir() + "db.sqlite3");
-  std::string error;
-  bool ok = db.WriteOperation(
+  Result written = db.WriteOperation(
       [&] {
         db.Execute("INSERT INTO members (member_code, full_name, phone_norm, district_id, created_at) "
                    "VALUES (:c, :n, :p, :d, :t);",
                    {{":c", std::string("MBR-0001")}, {":n", std::string("A")}, {":p", std::string("254700000000")},
                     {":d", int64_t{99}}, {":t", std::string("2026-01-01 10:00")}});
-      },
-      error);
-  EXPECT_FALSE(ok);
-  EXPECT_NE(error.find("FOREIGN KEY"), std::string::npos) << error;
-  ok = db.WriteOperation([&] { db.Execute("INSERT INTO church_settings SELECT 2, church_name, denomination, motto, "
+      });
+  EXPECT_FALSE(written.ok);
+  EXPECT_NE(written.message.find("FOREIGN KEY"), std::string::npos) << written.message;
+  written = db.WriteOperation([&] { db.Execute("INSERT INTO church_settings SELECT 2, church_name, denomination, motto, "
                                           "address_line, phone_email, giving_note, logo_data_uri, brand_color, "
                                           "group_singular, group_plural, project_term, fund1_label, fund2_label, "
                                           "fund3_label, fund4_label, fund5_label, sign1_title, sign2_title, "
-                                          "sign3_title FROM church_settings;"); },
-                         error);
-  EXPECT_FALSE(ok);
+                                          "sign3_title FROM church_settings;"); });
+  EXPECT_FALSE(written.ok);
   // The store stays usable after a failed write.
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
 }
@@ -86,15 +83,12 @@ TEST(OrvelaDB, ForeignKeysAreEnforcedAndSecondSettingsRowRefused) {
 TEST(OrvelaDB, FailedOperationRollsBackEveryStatement) {
   test::TempDir dir;
   OrvelaDB db(dir.Dir() + "db.sqlite3");
-  std::string error;
-  bool ok = db.WriteOperation(
-      [&] {
-        db.Execute("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Zone A")}});
-        db.Execute("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Zone A")}});
-      },
-      error);
-  EXPECT_FALSE(ok);
-  EXPECT_NE(error.find("UNIQUE"), std::string::npos);
+  Result written = db.WriteOperation([&] {
+    db.Execute("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Zone A")}});
+    db.Execute("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Zone A")}});
+  });
+  EXPECT_FALSE(written.ok);
+  EXPECT_NE(written.message.find("UNIQUE"), std::string::npos);
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM districts;"), 0);
 }
 
@@ -103,11 +97,10 @@ TEST(OrvelaDB, WalFileIsEmptyAfterClose) {
   std::string path = dir.Dir() + "db.sqlite3";
   {
     OrvelaDB db(path);
-    std::string error;
     for (int i = 0; i < 20; ++i)
       ASSERT_TRUE(db.WriteOperation([&] { db.Execute("INSERT INTO districts (name) VALUES (:n);",
-                                                     {{":n", "G" + std::to_string(i)}}); },
-                                    error));
+                                                     {{":n", "G" + std::to_string(i)}}); })
+                      .ok);
     EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
   }
   // SQLite removes the log when the last connection closes; if it stays, it must be empty.

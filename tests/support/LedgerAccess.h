@@ -3,6 +3,7 @@
 // server's request lock, so it never overlaps a route.
 #pragma once
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "ledger/OrvelaDB.h"
@@ -12,9 +13,8 @@ namespace orvela::test {
 
 inline void RawSql(TestServer& srv, const std::string& sql, const sql::Params& params = {}) {
   std::lock_guard<std::mutex> lock(srv.Thread().ApiLock());
-  std::string error;
-  if (!srv.Store().WriteOperation([&] { srv.Store().Execute(sql, params); }, error))
-    throw std::runtime_error("test setup failed: " + error);
+  Result written = srv.Store().WriteOperation([&] { srv.Store().Execute(sql, params); });
+  if (!written) throw std::runtime_error("test setup failed: " + written.message);
 }
 
 // The first column of the first row, as text ("" when no row).
