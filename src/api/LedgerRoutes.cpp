@@ -17,7 +17,8 @@ const std::vector<LedgerRoute>& LedgerRouteTable() {
       {"/api/reconcile-csv", true, true, HandleReconcileCsv},
       {"/api/resolve-suspense", true, true, HandleResolveSuspense},
       {"/api/report-preview", true, false, HandleReportPreview},
-      {"/api/dispatch-sms", false, true, HandleDispatchSms},
+      // Sending the outbox reaches the SMS channel, so the suite's gateway answers it (OutboxDispatch).
+      {"/api/dispatch-sms", false, true, nullptr},
       {"/api/attendance", true, true, HandleAttendance},
       {"/api/welfare", true, true, HandleWelfare},
       {"/api/export-reports", true, true, HandleExportReports},

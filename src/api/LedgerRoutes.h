@@ -56,7 +56,6 @@ void HandleResolveSuspense(RouteContext& ctx);
 void HandleState(RouteContext& ctx);
 
 // RecordRoutes.cpp
-void HandleDispatchSms(RouteContext& ctx);
 void HandleAttendance(RouteContext& ctx);
 void HandleWelfare(RouteContext& ctx);
 

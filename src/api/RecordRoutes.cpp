@@ -1,16 +1,10 @@
-// Routes for the registers beside the money: attendance, welfare and the SMS outbox. Each reads
+// Routes for the registers beside the money: attendance and welfare. Each reads
 // its request members, calls one operation and fills the reply.
 #include "api/LedgerRoutes.h"
 #include "api/RequestMembers.h"
 #include "api/RouteReply.h"
 
 namespace orvela::api {
-
-void HandleDispatchSms(RouteContext& ctx) {
-  int64_t dispatched = ctx.store.DispatchQueuedSms();
-  ctx.response["ok"] = true;
-  ctx.response["dispatched"] = dispatched;
-}
 
 void HandleAttendance(RouteContext& ctx) {
   const Json& r = *ctx.request;

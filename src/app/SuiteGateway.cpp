@@ -10,6 +10,7 @@ namespace orvela::app {
 namespace {
 
 bool MethodMatches(const SuiteRoute& route, const std::string& method) {
+  if (std::string(route.method) == "*") return true;
   std::string methods = std::string("|") + route.method + "|";
   return methods.find("|" + method + "|") != std::string::npos;
 }
@@ -25,21 +26,21 @@ bool SuiteGateway::HandleRequest(const ApiRequest& request, ApiReply& reply) {
   if (!suite::OriginAllowed(request, reply)) return true;
   if (ServeShellAsset(context_, request, reply)) return true;
   if (!gate_.Allows(request, reply)) return true;
-  if (!StartsWith(request.path, "/api/zendri/")) return false;
-  Dispatch(request, reply);
-  return true;
+  return Dispatch(request, reply);
 }
 
-void SuiteGateway::Dispatch(const ApiRequest& request, ApiReply& reply) const {
+bool SuiteGateway::Dispatch(const ApiRequest& request, ApiReply& reply) const {
   for (const SuiteRoute& route : routes_) {
     if (request.path != route.path || !MethodMatches(route, request.method)) continue;
     if (!route.handler) break;
     SuiteRequest suiteRequest{request};
     if (route.input == SuiteInput::Object) suiteRequest.object = ParseObject(request.body);
     route.handler(suiteRequest, reply);
-    return;
+    return true;
   }
+  if (!StartsWith(request.path, "/api/zendri/")) return false;
   ErrorReply(reply, "Requested action is not available.", 404);
+  return true;
 }
 
 }  // namespace orvela::app

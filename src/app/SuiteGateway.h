@@ -1,6 +1,6 @@
 // The request gateway every HTTP request passes before the ledger routes: the origin check, the
-// shell assets, the permission gate, and dispatch of "/api/zendri/" paths through the suite's
-// route table. Anything else it leaves to the server's own routes.
+// shell assets, the permission gate, and dispatch of "/api/zendri/" paths (and the outbox's send)
+// through the suite's route table. Anything else it leaves to the server's own routes.
 #pragma once
 #include <vector>
 
@@ -18,8 +18,9 @@ class SuiteGateway : public RequestGateway {
   bool HandleRequest(const ApiRequest& request, ApiReply& reply) override;
 
  private:
-  // Answers a "/api/zendri/" path: its route's reply, or 404 when no route takes it.
-  void Dispatch(const ApiRequest& request, ApiReply& reply) const;
+  // Answers a path of the route table, and any other "/api/zendri/" path with 404; false for a
+  // path it leaves to the server.
+  bool Dispatch(const ApiRequest& request, ApiReply& reply) const;
 
   const SuiteContext& context_;
   PermissionGate gate_;

@@ -1,6 +1,9 @@
 #include "app/SuiteRoutes.h"
 
+#include <memory>
+
 #include "access/StaffEndpoints.h"
+#include "app/OutboxDispatch.h"
 #include "app/SuiteInfo.h"
 #include "app/SuiteServices.h"
 #include "backup/BackupRoutes.h"
@@ -26,10 +29,14 @@ SuiteHandler WithFiles(SuiteServices& services, Handler handler) {
 
 }  // namespace
 
-std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s) {
+std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledger) {
   const SuiteContext& ctx = s.Context();
   SuiteState& st = s.State();
+  auto outbox = std::make_shared<OutboxDispatch>(ctx, st.files, ledger);
   return {
+      // A ledger path, answered here because it reaches the SMS channel; any method, like the ledger's routes.
+      {"*", "/api/dispatch-sms", SuiteInput::None,
+       [outbox](const SuiteRequest&, ApiReply& reply) { outbox->Handle(reply); }},
       {"GET", "/api/zendri/rbac/config", SuiteInput::Query,
        [&](const SuiteRequest& r, ApiReply& reply) { HandleRbacConfig(ctx, st.files, st.signIns, r, reply); }},
       {"GET", "/api/zendri/info", SuiteInput::None,

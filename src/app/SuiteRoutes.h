@@ -12,19 +12,20 @@
 namespace orvela::app {
 
 class SuiteServices;
+struct LedgerDesk;
 
 enum class SuiteInput { None, Query, Object };
 
 using SuiteHandler = std::function<void(const SuiteRequest& request, ApiReply& reply)>;
 
 struct SuiteRoute {
-  const char* method;  // "GET", "POST", "DELETE", or "GET|POST"
+  const char* method;  // "GET", "POST", "DELETE", "GET|POST", or "*" for any method
   const char* path;
   SuiteInput input;
   SuiteHandler handler;
 };
 
-// The table for one installation; the handlers hold references into services.
-std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& services);
+// The table for one installation; the handlers hold references into services and the ledger.
+std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& services, const LedgerDesk& ledger);
 
 }  // namespace orvela::app

@@ -1,6 +1,7 @@
 #include "app/SuiteServices.h"
 
 #include "api/LedgerRoutes.h"
+#include "app/OutboxDispatch.h"
 #include "app/SuiteGateway.h"
 #include "app/SuiteRoutes.h"
 #include "backup/BackupRun.h"
@@ -34,9 +35,10 @@ PermissionGate AssemblePermissionGate(SuiteServices& services) {
   return PermissionGate(services.Context(), state.files, state.signIns, LedgerRouteChangesData);
 }
 
-std::unique_ptr<RequestGateway> AssembleGateway(SuiteServices& services) {
+std::unique_ptr<RequestGateway> AssembleGateway(SuiteServices& services, ApiServer& server) {
+  LedgerDesk ledger{server.Store(), server.ApiLock()};
   return std::make_unique<SuiteGateway>(services.Context(), AssemblePermissionGate(services),
-                                        SuiteRouteTable(services));
+                                        SuiteRouteTable(services, ledger));
 }
 
 }  // namespace orvela::app

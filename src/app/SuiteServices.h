@@ -10,6 +10,7 @@
 #include "access/PermissionGate.h"
 #include "access/SignInTable.h"
 #include "access/SignInThrottle.h"
+#include "api/ApiServer.h"
 #include "api/RequestGateway.h"
 #include "app/BackupScheduler.h"
 #include "messaging/HardwareCache.h"
@@ -55,8 +56,8 @@ class SuiteServices {
 // The permission gate of the gateway, told which ledger routes change data.
 PermissionGate AssemblePermissionGate(SuiteServices& services);
 
-// The gateway the server puts in front of its ledger routes. It refers to services, which must
-// outlive it.
-std::unique_ptr<RequestGateway> AssembleGateway(SuiteServices& services);
+// The gateway the server puts in front of its ledger routes. It refers to services and to the
+// server's store and lock, which must outlive it.
+std::unique_ptr<RequestGateway> AssembleGateway(SuiteServices& services, ApiServer& server);
 
 }  // namespace orvela::app

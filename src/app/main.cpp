@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   auto store = std::make_unique<OrvelaDB>(app::DbPathFor(appDir));
   auto suite = std::make_unique<app::SuiteServices>(appDir, port);
   auto server = std::make_unique<ApiServer>(*store, appDir, port);
-  server->SetGateway(app::AssembleGateway(*suite));
+  server->SetGateway(app::AssembleGateway(*suite, *server));
   server->Start();
   if (!server->WaitUntilListening()) log::Error("The server could not listen on port " + std::to_string(port));
 

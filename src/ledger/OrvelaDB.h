@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ledger/ChurchSettings.h"
 #include "ledger/DashboardFigures.h"
@@ -138,9 +139,11 @@ class OrvelaDB {
   Outcome<int64_t> AddAttendance(const AttendanceEntry& entry);
   // Records one welfare payout; the value is the row's id. Needs a name and an amount above zero.
   Outcome<int64_t> AddWelfare(const WelfareEntry& entry);
-  // Marks every queued outbox message as sent and returns how many there were. Sends nothing:
-  // the outbox is the interface's list; phones are reached through the suite's SMS service.
-  int64_t DispatchQueuedSms();
+  // The outbox messages still waiting, oldest first.
+  std::vector<QueuedSms> QueuedSmsMessages();
+  // Marks the messages with these ids sent (those still queued) and returns how many it marked.
+  // Only messages a channel has accepted belong here: the rest stay queued for the next send.
+  int64_t MarkSmsSent(const std::vector<int64_t>& ids);
 
   // ---- Dashboard figures ----
   // The 18 headline totals and counts, read fresh. Throws sql::Error on a database failure.

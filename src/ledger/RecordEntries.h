@@ -1,6 +1,7 @@
 // What the treasurer enters for the two small registers beside the money: one church service's
-// head count with its first-time visitor, and one welfare payout. Plain values, filled by the API
-// from a request and handed whole to the store, which trims, defaults and checks them.
+// head count with its first-time visitor, and one welfare payout; and an outbox message waiting to
+// be sent. Plain values, filled by the API from a request and handed whole to the store, which
+// trims, defaults and checks them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +31,13 @@ struct WelfareEntry {
   double amount = 0;     // KES
   std::string approvedBy;
   std::string referenceNote;
+};
+
+// One outbox message waiting for delivery.
+struct QueuedSms {
+  int64_t id = 0;
+  std::string phone;  // as stored: digits in 254 form
+  std::string message;
 };
 
 }  // namespace orvela

@@ -28,6 +28,14 @@ void AppendSmsLog(const SuiteContext& context, SettingsFiles& files, const std::
 // The SMS log as stored (an empty array when missing or damaged).
 nlohmann::ordered_json LoadSmsLog(const SuiteContext& context, const HeldFiles& files);
 
+// Why no SMS can go out with these settings (the chosen channel lacks its account details or its
+// modem port), or "" when it has what it needs.
+std::string SmsChannelMissing(const nlohmann::ordered_json& settings);
+// Sends through the request's "channel", else the stored "defaultSmsChannel": "modem" uses the
+// modem, anything else the gateway.
+ApiReply SendSms(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request,
+                 const nlohmann::ordered_json& settings, const std::string& recipient, const std::string& message);
+
 // POST "/api/zendri/sms/send".
 void HandleSmsSend(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply);
 

@@ -121,7 +121,7 @@ TEST_F(RecordRoutesTest, WelfareSnakeCaseKeysAndRefusal) {
             json({{"ok", false}, {"error", "Please enter a welfare support amount greater than KES 0."}}));
 }
 
-TEST_F(RecordRoutesTest, DispatchSmsNeedsNoBodyAndReportsHowManyWereQueued) {
+TEST_F(RecordRoutesTest, DispatchSmsNeedsNoBodyAndMarksNothingWithoutAChannel) {
   test::HttpResult res = srv_.Get("/api/dispatch-sms");
   EXPECT_EQ(res.status, 200);
   EXPECT_EQ(res.body, R"({"ok":true,"dispatched":0})");
@@ -132,8 +132,11 @@ TEST_F(RecordRoutesTest, DispatchSmsNeedsNoBodyAndReportsHowManyWereQueued) {
   seed.Sms("254711000333", "Thank you", "SENT");
   res = srv_.Request("POST", "/api/dispatch-sms", "not json");
   EXPECT_EQ(res.status, 200);
-  EXPECT_EQ(res.body, R"({"ok":true,"dispatched":2})");
-  EXPECT_EQ(srv_.Get("/api/dispatch-sms").body, R"({"ok":true,"dispatched":0})");
+  json reply = res.Json();
+  EXPECT_EQ(reply["ok"], false);
+  EXPECT_EQ(reply["dispatched"], 0);
+  EXPECT_NE(std::string(reply["error"]).find("No SMS channel is set up"), std::string::npos) << res.body;
+  EXPECT_EQ(srv_.Store().LoadDashboardFigures().queuedSms, 2);
 }
 
 TEST_F(RecordRoutesTest, RoutesThatNeedARequestObjectAnswerUnknownWithoutOne) {

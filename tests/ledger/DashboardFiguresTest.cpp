@@ -115,17 +115,23 @@ TEST_F(DashboardFiguresTest, OpenFollowUpsCountVisitorRowsWhoseStatusIsNotAFinis
   EXPECT_EQ(db_.LoadDashboardFigures().openFollowups, expected);
 }
 
-TEST_F(DashboardFiguresTest, DispatchMarksQueuedMessagesSentAndReturnsHowManyWereQueued) {
-  EXPECT_EQ(db_.DispatchQueuedSms(), 0);
-  seed_.Sms("254711000111", "A", "QUEUED");
-  seed_.Sms("254711000222", "B", "SENT");
-  seed_.Sms("254711000333", "C", "QUEUED");
-  EXPECT_EQ(db_.DispatchQueuedSms(), 2);
-  EXPECT_EQ(db_.LoadDashboardFigures().queuedSms, 0);
-  auto q = db_.OpenQuery("SELECT COUNT(*) AS n FROM sms_outbox WHERE status = 'SENT';");
-  EXPECT_EQ(q->Int("n"), 3);
-  q.reset();
-  EXPECT_EQ(db_.DispatchQueuedSms(), 0);
+TEST_F(DashboardFiguresTest, MarkingSentTouchesOnlyTheNamedQueuedMessages) {
+  EXPECT_TRUE(db_.QueuedSmsMessages().empty());
+  int64_t a = seed_.Sms("254711000111", "A", "QUEUED");
+  int64_t b = seed_.Sms("254711000222", "B", "SENT");
+  int64_t c = seed_.Sms("254711000333", "C", "QUEUED");
+  auto queued = db_.QueuedSmsMessages();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].id, a);
+  EXPECT_EQ(queued[0].phone, "254711000111");
+  EXPECT_EQ(queued[0].message, "A");
+  EXPECT_EQ(queued[1].id, c);
+
+  EXPECT_EQ(db_.MarkSmsSent({a, b}), 1) << "an already sent message is not counted again";
+  EXPECT_EQ(db_.LoadDashboardFigures().queuedSms, 1);
+  ASSERT_EQ(db_.QueuedSmsMessages().size(), 1u);
+  EXPECT_EQ(db_.QueuedSmsMessages()[0].id, c);
+  EXPECT_EQ(db_.MarkSmsSent({}), 0);
 }
 
 }  // namespace

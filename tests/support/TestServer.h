@@ -88,7 +88,7 @@ class TestServer {
   void UseSuite(const std::string& appDir, suite::OutsideHosts hosts) {
     thread_->SetGateway(nullptr);
     suite_ = std::make_unique<app::SuiteServices>(appDir, port_, std::move(hosts));
-    thread_->SetGateway(app::AssembleGateway(*suite_));
+    thread_->SetGateway(app::AssembleGateway(*suite_, *thread_));
   }
 
   HttpResult Request(const std::string& method, const std::string& path, const std::string& body = "",

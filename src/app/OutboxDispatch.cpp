@@ -1,0 +1,90 @@
+#include "app/OutboxDispatch.h"
+
+#include <fmt/format.h>
+
+#include "base/Json.h"
+#include "base/Log.h"
+#include "messaging/MessagingSettings.h"
+#include "messaging/SmsDispatch.h"
+
+namespace orvela::app {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json Refusal(const std::string& error) {
+  ordered_json body;
+  body["ok"] = false;
+  body["dispatched"] = 0;
+  body["error"] = error;
+  return body;
+}
+
+// The channel's reason for refusing, as its reply states it.
+std::string ReasonFrom(const ApiReply& sent) {
+  ordered_json answer = ParseOrderedObject(sent.body);
+  std::string reason = TextMember(answer, "error", TextMember(answer, "message"));
+  return reason.empty() ? fmt::format("The SMS channel answered with HTTP {}.", sent.status) : reason;
+}
+
+bool Accepted(const ApiReply& sent) { return sent.status == 200 && BoolMember(ParseOrderedObject(sent.body), "ok", false); }
+
+}  // namespace
+
+OutboxDispatch::OutboxDispatch(const SuiteContext& context, SettingsFiles& files, LedgerDesk desk)
+    : context_(context), files_(files), desk_(desk) {}
+
+void OutboxDispatch::Handle(ApiReply& reply) {
+  if (!sending_.TryBegin())
+    return JsonReply(reply, Refusal("The queued messages are being sent right now. Wait until that send ends."));
+  try {
+    Deliver(reply);
+  } catch (const std::exception& e) {
+    log::Error(std::string("Sending the SMS outbox failed: ") + e.what());
+    ErrorReply(reply, std::string("Request error: ") + e.what(), 500);
+  }
+  sending_.End();
+}
+
+void OutboxDispatch::Deliver(ApiReply& reply) {
+  std::vector<QueuedSms> queued;
+  {
+    std::lock_guard<std::mutex> hold(desk_.lock);
+    queued = desk_.store.QueuedSmsMessages();
+  }
+  ordered_json body;
+  body["ok"] = true;
+  body["dispatched"] = 0;
+  if (queued.empty()) return JsonReply(reply, body);
+
+  ordered_json settings = messaging::ReadIntegrationSettings(context_, files_);
+  if (std::string missing = messaging::SmsChannelMissing(settings); !missing.empty())
+    return JsonReply(reply, Refusal(missing));
+
+  std::vector<int64_t> accepted;
+  ordered_json notSent = ordered_json::array();
+  for (const QueuedSms& sms : queued) {
+    ApiReply sent = messaging::SendSms(context_, files_, nlohmann::json::object(), settings, sms.phone, sms.message);
+    if (Accepted(sent)) {
+      accepted.push_back(sms.id);
+      continue;
+    }
+    notSent.push_back({{"phone", sms.phone}, {"reason", ReasonFrom(sent)}});
+  }
+  int64_t marked = 0;
+  {
+    std::lock_guard<std::mutex> hold(desk_.lock);
+    marked = desk_.store.MarkSmsSent(accepted);
+  }
+  body["dispatched"] = marked;
+  if (!notSent.empty()) body["notSent"] = notSent;
+  if (marked == 0 && !notSent.empty()) {
+    body["ok"] = false;
+    body["error"] = fmt::format("None of the {} queued messages was sent: {}", queued.size(),
+                                TextMember(notSent[0], "reason"));
+  }
+  JsonReply(reply, body);
+}
+
+}  // namespace orvela::app
