@@ -32,6 +32,7 @@ target_link_libraries(orvela_base PUBLIC OpenSSL::Crypto fmt::fmt nlohmann_json:
 target_link_libraries(orvela_ledger PUBLIC SQLite::SQLite3)
 target_link_libraries(orvela_suite PUBLIC CURL::libcurl)
 target_link_libraries(orvela_api PUBLIC PkgConfig::HTTPLIB)
+target_link_libraries(orvela_app PUBLIC PkgConfig::QRENCODE)
 
 # The program's version has one source, the project version; every layer may read it.
 configure_file(${CMAKE_SOURCE_DIR}/src/base/Version.h.in ${CMAKE_BINARY_DIR}/generated/base-layer/base/Version.h @ONLY)

@@ -11,6 +11,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache git
   libsqlite3-dev sqlite3
   libcpp-httplib-dev nlohmann-json3-dev libfmt-dev
+  libqrencode-dev
   libcurl4-openssl-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev

@@ -1,5 +1,7 @@
 #include "app/SuiteInfo.h"
 
+#include "app/QrMatrix.h"
+
 #include "messaging/IntegrationSettings.h"
 #include "messaging/JsonList.h"
 #include "messaging/Notifications.h"
@@ -55,6 +57,8 @@ void HandleSuiteInfo(const SuiteContext& context, SettingsFiles& files, const su
   info["productPageURL"] = context.Addresses().ApiBaseUrl() + "/apps/" + context.Slug();
   info["update"] = UpdateJson(context, update.Current());
   files.WithFiles([&](const HeldFiles& held) { AddStoredMembers(context, held, hardware, info); });
+  // The interface draws the phone address's QR code from these rows, without any outside service.
+  info["lanPhoneQR"] = QrRows(LanPhoneUrl(context));
   JsonReply(reply, info);
 }
 

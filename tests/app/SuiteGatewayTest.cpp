@@ -127,7 +127,7 @@ TEST(SuiteGatewayTest, InfoCarriesIdentityUpdateAndStoredLists) {
   EXPECT_EQ(members, (std::vector<std::string>{"ok", "appSlug", "appName", "version", "platform", "machineId",
                                                "lanPhoneURL", "productPageURL", "update", "integrations",
                                                "businessProfile", "notifications", "hardware", "smsLogs",
-                                               "tickets"}));
+                                               "tickets", "lanPhoneQR"}));
   EXPECT_EQ(info["ok"], true);
   EXPECT_EQ(info["appSlug"], "orvela-vinto");
   EXPECT_EQ(info["appName"], kAppName);
