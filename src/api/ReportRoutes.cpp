@@ -34,11 +34,13 @@ void HandleExportReports(RouteContext& ctx) {
   std::string csvPath = ctx.appDir + receipt::ExportRegisterFileName();
   // A file that was not written must not be reported as exported.
   if (!receipt::ExportReportHtml(RenderReport(ctx.store, kind, memberId), htmlPath)) throw std::runtime_error("Could not write " + htmlPath);
-  if (!receipt::ExportRegisterCsv(ReadRegisterExport(ctx.store), csvPath))
-    throw std::runtime_error("Could not write " + csvPath);
+  RegisterExport registerValues = ReadRegisterExport(ctx.store);
+  if (!receipt::ExportRegisterCsv(registerValues, csvPath)) throw std::runtime_error("Could not write " + csvPath);
   ctx.response["ok"] = true;
   ctx.response["htmlPath"] = htmlPath;
   ctx.response["csvPath"] = csvPath;
+  // The register's text for the browser to save as well (a phone has no exports folder).
+  ctx.response["registerCSV"] = receipt::RegisterCsv(registerValues);
 }
 
 }  // namespace orvela::api

@@ -30,6 +30,8 @@ void HandleCsvTemplate(RouteContext& ctx) {
   OrvelaDB::WriteStatementTemplate(path);
   ctx.response["ok"] = true;
   ctx.response["csvPath"] = path;
+  // The same text for the browser to save, so a phone gets the template too.
+  ctx.response["csvText"] = std::string(statement::kTemplateHeader) + "\r\n";
 }
 
 void HandleReconcileCsv(RouteContext& ctx) {

@@ -35,7 +35,9 @@ TEST_F(ReportRoutesTest, ExportWritesTheReportAndRegisterIntoExports) {
   EXPECT_EQ(reply["csvPath"], exports + "church_giving_register.csv");
   EXPECT_TRUE(std::filesystem::exists(exports + "official_report_pledges.html"));
   EXPECT_TRUE(std::filesystem::exists(exports + "church_giving_register.csv"));
-  EXPECT_EQ(reply.size(), 3u);
+  EXPECT_EQ(reply["registerCSV"], test::ReadFile(exports + "church_giving_register.csv"))
+      << "the browser gets the same register the office computer keeps";
+  EXPECT_EQ(reply.size(), 4u);
 }
 
 TEST_F(ReportRoutesTest, ExportKindWithPathSeparatorsAndDotsStaysInsideExports) {

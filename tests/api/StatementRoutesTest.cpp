@@ -36,8 +36,8 @@ TEST(StatementRoutes, TemplateIsTheHeaderAloneAndImportsAsNothing) {
   auto reply = srv.Get("/api/csv-template");
   ASSERT_EQ(reply.status, 200);
   const std::string path = srv.Dir().Dir() + "exports/mpesa_statement_template.csv";
-  EXPECT_EQ(reply.Json(), (json{{"ok", true}, {"csvPath", path}}));
   const std::string text = test::ReadFile(path);
+  EXPECT_EQ(reply.Json(), (json{{"ok", true}, {"csvPath", path}, {"csvText", text}}));
   EXPECT_EQ(text, "TxRef,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n");
   EXPECT_EQ(Reconcile(srv, text), Counts(0, 0, 0));
   EXPECT_EQ(Reconcile(srv, ""), Counts(0, 0, 0));
