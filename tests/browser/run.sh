@@ -30,7 +30,20 @@ trap cleanup EXIT
 cp "$build/orvela-vinto" "$appdir/"
 cp -r "$build/ui" "$appdir/ui"
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')"
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'; }
+port="$(free_port)"
+# Every outside service lives at one local address; the tests that need one start a fake there
+# (lib/fakes.js), and otherwise nothing listens, so no test can reach the internet.
+fake_port="$(free_port)"
+export ORVELA_FAKE_PORT="$fake_port"
+export ORVELA_TEST_PROVIDER_BASE="http://127.0.0.1:$fake_port"
+export ZENDRI_API_BASE="http://127.0.0.1:$fake_port"
+export ZENDRI_MSPACE_URL="http://127.0.0.1:$fake_port/smsapi/v2/sendtext"
+# Tests that need a program of their own copy this one into a fresh folder (lib/program.js).
+export ORVELA_PROGRAM_DIR="$appdir/program"
+mkdir -p "$ORVELA_PROGRAM_DIR"
+cp "$build/orvela-vinto" "$ORVELA_PROGRAM_DIR/"
+cp -r "$build/ui" "$ORVELA_PROGRAM_DIR/ui"
 "$appdir/orvela-vinto" --headless --port "$port" >"$appdir/server.log" 2>&1 &
 server_pid=$!
 
@@ -52,4 +65,5 @@ if ! curl -fs -o /dev/null "$url/api/state"; then
 fi
 
 cd "$here"
-ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js
+ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js \
+  tests/03-office.test.js tests/04-staff.test.js tests/05-backup-restore.test.js

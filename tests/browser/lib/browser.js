@@ -28,8 +28,9 @@ export async function launch() {
 }
 
 // A page that fails the test on any request leaving the office computer, and that keeps
-// the browser's console errors so a test can assert there were none.
-export async function openPage(browser, viewport) {
+// the browser's console errors so a test can assert there were none.  origin: the program the
+// page talks to, when it is not the shared one.
+export async function openPage(browser, viewport, origin = baseUrl()) {
   const context = await browser.newContext({viewport, deviceScaleFactor: 1});
   const page = await context.newPage();
   page.consoleErrors = [];
@@ -38,7 +39,7 @@ export async function openPage(browser, viewport) {
   page.on("pageerror", (err) => page.consoleErrors.push(String(err)));
   page.on("request", (req) => {
     const url = req.url();
-    if (!url.startsWith(baseUrl()) && !url.startsWith("data:") && !url.startsWith("about:")) page.outsideRequests.push(url);
+    if (!url.startsWith(origin) && !url.startsWith("data:") && !url.startsWith("about:") && !url.startsWith("blob:")) page.outsideRequests.push(url);
   });
   return page;
 }
@@ -51,4 +52,10 @@ export async function screenshot(page, name) {
   await page.screenshot({path: path.join(screenshotDir, name + ".png"), fullPage: true});
   // A long phone page shrinks to nothing when viewed whole; keep the first screenful too.
   if (page.viewportSize().width < 600) await page.screenshot({path: path.join(screenshotDir, name + "-top.png")});
+}
+
+// The console errors of a page, less the browser's own line for each refusal the program gave
+// on purpose (a wrong PIN, a role's limit, a missing setting); those are shown in the page.
+export function pageErrors(page) {
+  return page.consoleErrors.filter((text) => !/^Failed to load resource: the server responded with a status of (401|403|422|429)\b/.test(text));
 }

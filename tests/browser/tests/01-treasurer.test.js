@@ -1,7 +1,7 @@
 // A treasurer's first day, in the browser against the real program: set up the church with
 // a preset, register people, record gifts, meet the duplicate-code guard, import an M-Pesa
-// statement and match what is left, record a service and a welfare payout, clear the SMS
-// queue and preview every report.  Each step checks what the treasurer sees on the screen.
+// statement and match what is left, record a service and a welfare payout, find the SMS queue
+// waiting for a channel and preview every report.  Each step checks what the treasurer sees on the screen.
 // The steps share one fresh program folder, so they run in order.
 import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
@@ -365,13 +365,15 @@ test("any recent receipt can be shown again for reprinting", async () => {
   assert.equal(await errorText("form-find-receipt"), "Receipt not found.");
 });
 
-test("queued thank-you messages are marked as sent", async () => {
+test("queued thank-you messages stay queued while no SMS channel is set up", async () => {
   await go("sms");
   assert.match(await page.locator("#sms-queued").textContent(), /3 messages queued/);
   assert.match(await page.locator("#sms-table").textContent(), /God bless you Jane Wanjiru/);
   await form("form-dispatch").locator("button[type=submit]").click();
-  assert.equal(await okText("form-dispatch"), "3 messages marked as sent.");
-  await page.locator("#sms-queued").filter({hasText: "0 messages queued"}).waitFor();
+  assert.match(await errorText("form-dispatch"), /No SMS channel is set up/);
+  await page.reload();
+  await page.locator("#sms-queued").filter({hasText: "3 messages queued"}).waitFor();
+  assert.equal(await page.locator("#sms-table .tag-ok").count(), 0, "nothing is shown as sent");
   await screenshot(page, "desktop-11-sms");
 });
 

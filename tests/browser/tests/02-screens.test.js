@@ -5,7 +5,8 @@ import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
 import {DESKTOP, PHONE, baseUrl, launch, openPage, screenshot} from "../lib/browser.js";
 
-const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings"];
+const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings",
+  "staff", "backups", "messaging", "printers", "notifications", "about"];
 
 let session;
 

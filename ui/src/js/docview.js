@@ -91,11 +91,12 @@ class ReceiptView {
     this.tabs = el("div", {role: "tablist", class: "tabs", "aria-label": "Receipt form"}, tabA4, tabThermal);
     const printA4 = el("button", {type: "button", class: "btn"}, icon("print"), " Print A4");
     const printThermal = el("button", {type: "button", class: "btn"}, icon("print"), " Print 80 mm");
+    const printDirect = el("button", {type: "button", class: "btn"}, icon("print"), " Receipt printer");
     this.a4Panel = el("div", {role: "tabpanel", class: "doc-panel", id: "receipt-a4-" + n, "aria-label": "A4 receipt"});
     this.thermalText = el("pre", {class: "thermal", "aria-label": "80 mm thermal receipt text"});
     this.thermalPanel = el("div", {role: "tabpanel", class: "doc-panel", hidden: true, id: "receipt-thermal-" + n, "aria-label": "80 mm thermal receipt"}, this.thermalText);
     this.body = el("div", {class: "doc-body", hidden: true}, this.heading,
-      el("div", {class: "doc-toolbar"}, this.tabs, el("div", {class: "doc-buttons"}, printA4, printThermal)),
+      el("div", {class: "doc-toolbar"}, this.tabs, el("div", {class: "doc-buttons"}, printA4, printThermal, printDirect)),
       this.a4Panel, this.thermalPanel);
     host.append(this.empty, this.body);
     this.paper = new PaperFrame(this.a4Panel, 820, "Official A4 receipt");
@@ -110,6 +111,7 @@ class ReceiptView {
     tabThermal.addEventListener("click", () => choose(true));
     printA4.addEventListener("click", () => this.receipt && printPage(a4Page(this.receipt.officialHTML, this.receipt.receiptNo)));
     printThermal.addEventListener("click", () => this.receipt && printPage(thermalPage(this.receipt.thermal80mm, this.receipt.receiptNo)));
+    printDirect.addEventListener("click", () => this.receipt && printOnReceiptPrinter(this));
   }
 
   // receipt: {receiptNo, officialHTML, thermal80mm, caption}

@@ -61,6 +61,7 @@ async function recordReceipt() {
   const reply = await apiCall("/api/receipt", body);
   giveDoc.show({receiptNo: reply.receiptNo, officialHTML: reply.officialHTML, thermal80mm: reply.thermal80mm,
     caption: el("span", {}, el("strong", {}, reply.receiptNo), " · ", reply.totalFormatted)});
+  if (printEachReceipt()) printOnReceiptPrinter(giveDoc);
   // On a phone the receipt sits below the form: bring it into sight.
   $("#give-doc").scrollIntoView({block: "nearest", behavior: "smooth"});
   resetFields(form, ["txRef", "notes", "visitorName", "tithe", "offering", "harambee", "welfare", "thanksgiving"]);

@@ -1,13 +1,19 @@
 "use strict";
 // Start-up, navigation between screens and drawing every screen from the state document.
 
-const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings"];
+const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings",
+  "welcome", "staff", "backups", "messaging", "printers", "notifications", "about"];
 let currentState = null;
 
-function showScreen() {
+// refresh: false when only who may see it changed (the screen's data is not loaded again).
+function showScreen(refresh = true) {
   const name = location.hash.replace(/^#/, "");
   const screen = SCREENS.includes(name) ? name : "dashboard";
-  for (const section of $$(".screen")) section.hidden = section.dataset.screen !== screen;
+  // The program refuses what the role may not do; the page says so before anything is typed.
+  const allowed = screenAllowed(screen);
+  if (!allowed) $("#denied-text").textContent = screenRefusal(screen);
+  for (const section of $$(".screen")) section.hidden = section.dataset.screen !== (allowed ? screen : "denied");
+  if (allowed && refresh) screenOpened(screen);
   for (const link of $$("[data-nav]")) {
     if (link.dataset.nav === screen) link.setAttribute("aria-current", "page");
     else link.removeAttribute("aria-current");
@@ -50,7 +56,8 @@ function renderAll(state) {
   applyWords(settings);
   navCount("#nav-suspense", Number((state.kpis || {}).suspenseCount) || 0);
   navCount("#nav-sms", Number((state.kpis || {}).pendingSMSCount) || 0);
-  const steps = [renderDashboard, renderReceipts, renderPeople, renderProject, renderMpesa, renderServices, renderSms, renderReports, renderSettings];
+  const steps = [renderDashboard, renderReceipts, renderPeople, renderProject, renderMpesa, renderServices, renderSms, renderReports, renderSettings,
+    renderWelcome];
   for (const step of steps) {
     try { step(state); } catch (e) { console.error(step.name, e); }
   }
@@ -79,6 +86,7 @@ async function loadStateOnce() {
 }
 
 function start() {
+  setupSession();
   setupGiving();
   setupPeople();
   setupProject();
@@ -87,17 +95,33 @@ function start() {
   setupSms();
   setupReports();
   setupSettings();
+  setupStaff();
+  setupBackups();
+  setupWelcome();
+  setupMessaging();
+  setupPrinters();
+  setupOffice();
   showGiverFields();
   showCodeLabel();
   applyWords(FIRST_WORDS);
   window.addEventListener("hashchange", () => {
-    showScreen();
+    showScreen(true);
     window.scrollTo(0, 0);
     $("#main").focus({preventScroll: true});
   });
   $("#load-retry").addEventListener("click", reloadState);
-  showScreen();
-  reloadState();
+  startSession().then(() => {
+    showScreen();
+    reloadState();
+    loadOfficeFacts();
+  });
+}
+
+// The backup warning for the dashboard and the notification count, read once at start by
+// whoever may read them.
+function loadOfficeFacts() {
+  if (screenAllowed("backups") && (!staffAccessOn() || session.user)) loadBackupStatus().catch((e) => console.warn("Backup status:", e.message));
+  refreshSuiteInfo().catch((e) => console.warn("Program facts:", e.message));
 }
 
 start();

@@ -28,7 +28,8 @@ function setupMpesa() {
   });
   $("#btn-template").addEventListener("click", () => runFormAction(importForm, async () => {
     const reply = await apiCall("/api/csv-template", {});
-    return "A blank template was saved on the office computer: " + reply.csvPath;
+    downloadText(reply.csvText, datedFileName("mpesa statement template", "csv"), "text/csv;charset=utf-8");
+    return "A blank template is downloading to this browser (a copy is on the office computer: " + reply.csvPath + ").";
   }));
 
   resolvePicker = new MemberPicker($("#picker-resolve"));

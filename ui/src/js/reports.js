@@ -37,8 +37,13 @@ function setupReports() {
     return "";
   }));
   $("#btn-report-export").addEventListener("click", () => runFormAction(form, async () => {
-    const reply = await apiCall("/api/export-reports", reportRequest());
-    return "Saved on the office computer: " + reply.htmlPath + " and " + reply.csvPath;
+    const body = reportRequest();
+    const [reply, preview] = await Promise.all([apiCall("/api/export-reports", body), apiCall("/api/report-preview", body)]);
+    // The browser gets its own copies, named after the report and the day, so a phone has them too.
+    const title = reportTitle();
+    downloadText(a4Page(preview.reportHTML, title), datedFileName(title, "html"), "text/html;charset=utf-8");
+    downloadText(reply.registerCSV, datedFileName("receipts register", "csv"), "text/csv;charset=utf-8");
+    return "Downloaded to this browser, and saved on the office computer: " + reply.htmlPath + " and " + reply.csvPath;
   }));
 }
 

@@ -1,13 +1,32 @@
 "use strict";
-// The SMS outbox: thank-you messages queued by receipts, marked as sent by the treasurer.
+// The SMS outbox: thank-you messages queued by receipts.  Sending delivers each through the
+// SMS channel set up under Messaging; a message the channel did not take stays queued, and the
+// reason is shown here.
 
 function setupSms() {
   const form = $("#form-dispatch");
   onSubmit(form, async () => {
-    const reply = await apiCall("/api/dispatch-sms", {});
+    let reply;
+    try {
+      reply = await apiCall("/api/dispatch-sms", {});
+    } catch (e) {
+      drawNotSent([]);
+      throw e;
+    }
+    drawNotSent(reply.notSent || []);
     const n = Number(reply.dispatched) || 0;
-    return n === 0 ? "There were no queued messages." : countText(n) + (n === 1 ? " message" : " messages") + " marked as sent.";
+    if (n === 0) return "There were no queued messages.";
+    const left = (reply.notSent || []).length;
+    return countText(n) + (n === 1 ? " message" : " messages") + " sent." + (left ? " " + countText(left) + " could not be sent and stay queued." : "");
   });
+}
+
+// Messages the channel refused on the last send, each with the channel's reason.
+function drawNotSent(rows) {
+  const box = $("#sms-not-sent");
+  box.hidden = rows.length === 0;
+  replaceContent(box, rows.length ? [el("h3", {class: "sub-h"}, "Still queued"),
+    el("ul", {class: "plain-list"}, rows.map((r) => el("li", {}, el("strong", {}, "+" + r.phone), ": ", r.reason)))] : []);
 }
 
 function renderSms(state) {

@@ -1,0 +1,66 @@
+// The outside services the office screens reach, played on 127.0.0.1 at the address run.sh
+// gave the program: the bulk-SMS gateway (it confirms every number but one) and the backup
+// vault (it keeps what it is sent, in memory). Every request is kept for the test to inspect.
+import http from "node:http";
+
+export const REFUSED_PHONE = "254700555111";
+
+export function fakePort() {
+  const port = Number(process.env.ORVELA_FAKE_PORT);
+  if (!port) throw new Error("ORVELA_FAKE_PORT is not set: run the tests through tests/browser/run.sh");
+  return port;
+}
+
+function readBody(req) {
+  return new Promise((resolve) => {
+    let text = "";
+    req.on("data", (chunk) => { text += chunk; });
+    req.on("end", () => resolve(text));
+  });
+}
+
+function answerGateway(body) {
+  const sent = JSON.parse(body || "{}");
+  const status = sent.recipient === REFUSED_PHONE ? 402 : 111;
+  return {message: [{recipient: sent.recipient, status}]};
+}
+
+function answerVault(url, body, vault) {
+  const request = JSON.parse(body || "{}");
+  if (url.endsWith("/cloud-backup/upload")) {
+    const id = "vb-" + (vault.length + 1);
+    vault.push({id, filename: request.filename, created_at: "2026-12-15 09:00:00", device_name: request.device_name,
+      size_bytes: Buffer.from(request.backup_base64 || "", "base64").length, data: request.backup_base64});
+    return {ok: true, id};
+  }
+  if (url.endsWith("/cloud-backup/status")) {
+    return {ok: true, backups: vault.map(({data, ...shown}) => shown)};
+  }
+  const id = decodeURIComponent(url.split("/").pop());
+  const index = vault.findIndex((b) => b.id === id);
+  if (index < 0) return {ok: false, error: "No such backup."};
+  if (url.includes("/cloud-backup/delete/")) {
+    vault.splice(index, 1);
+    return {ok: true};
+  }
+  return {ok: true, backup_base64: vault[index].data};
+}
+
+export async function startFakes() {
+  const seen = [];
+  const vault = [];
+  const server = http.createServer(async (req, res) => {
+    const body = await readBody(req);
+    seen.push({method: req.method, url: req.url, body, headers: req.headers});
+    let reply = {ok: false, error: "Nothing is played at " + req.url};
+    if (req.url.startsWith("/smsapi/v2/sendtext")) reply = answerGateway(body);
+    else if (req.url.includes("/cloud-backup/")) reply = answerVault(req.url, body, vault);
+    res.writeHead(200, {"Content-Type": "application/json"});
+    res.end(JSON.stringify(reply));
+  });
+  await new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(fakePort(), "127.0.0.1", resolve);
+  });
+  return {seen, vault, close: () => new Promise((r) => server.close(r))};
+}
