@@ -5,6 +5,7 @@
 // Runs after the treasurer's day on the same program, so the ledger holds real records.
 import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import {DESKTOP, PHONE, baseUrl, launch, openPage, pageErrors, screenshot} from "../lib/browser.js";
 import {REFUSED_PHONE, startFakes} from "../lib/fakes.js";
 import {assertFitsPhone, errorText as formError, go as openScreen, okText as formOk} from "../lib/screens.js";
@@ -210,6 +211,26 @@ test("printers: a scan reports what it found, and every printer action answers i
   await page.locator("#form-printer .form-ok, #form-printer .form-error").filter({hasText: /\S/}).first().waitFor();
   await screenshot(page, "office-desktop-06-printers");
   await onPhone("printers", "office-phone-06-printers");
+});
+
+test("exports and the statement template are downloaded by the browser, named by report and day", async () => {
+  const day = await page.evaluate(() => todayText());
+  await go("reports");
+  await page.locator("#reportKind").selectOption("summary");
+  const downloads = [];
+  page.on("download", (download) => downloads.push(download));
+  await page.getByRole("button", {name: "Export to the computer"}).click();
+  assert.match(await okText("form-report"), /^Downloaded to this browser/);
+  for (let i = 0; i < 100 && downloads.length < 2; i++) await page.waitForTimeout(100);
+  const names = downloads.map((d) => d.suggestedFilename()).sort();
+  assert.deepEqual(names, [`financial-summary-sign-off_${day}.html`, `receipts-register_${day}.csv`]);
+  const register = fs.readFileSync(await downloads.find((d) => d.suggestedFilename().endsWith(".csv")).path(), "utf8");
+  assert.match(register, /Rehema Atieno/);
+
+  await go("mpesa");
+  const [template] = await Promise.all([page.waitForEvent("download"), page.click("#btn-template")]);
+  assert.equal(template.suggestedFilename(), `mpesa-statement-template_${day}.csv`);
+  assert.equal(fs.readFileSync(await template.path(), "utf8"), "TxRef,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n");
 });
 
 test("about: version, machine id and the phone address with a QR code drawn by the page", async () => {

@@ -120,7 +120,8 @@ function renderStaff() {
   const select = $("#su-role");
   const chosen = select.value;
   replaceContent(select, (config.roles || []).map((r) => el("option", {value: r.id}, r.name)));
-  if (chosen) select.value = chosen;
+  // A new staff member is most often someone at the desk.
+  select.value = chosen || "cashier";
   drawStaffUsers(config);
   drawStaffRoles(config);
   replaceContent($("#staff-audit-table"), dataTable([
