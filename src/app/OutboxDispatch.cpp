@@ -62,29 +62,33 @@ void OutboxDispatch::Deliver(ApiReply& reply) {
   if (std::string missing = messaging::SmsChannelMissing(settings); !missing.empty())
     return JsonReply(reply, Refusal(missing));
 
-  std::vector<int64_t> accepted;
-  ordered_json notSent = ordered_json::array();
-  for (const QueuedSms& sms : queued) {
-    ApiReply sent = messaging::SendSms(context_, files_, nlohmann::json::object(), settings, sms.phone, sms.message);
-    if (Accepted(sent)) {
-      accepted.push_back(sms.id);
-      continue;
-    }
-    notSent.push_back({{"phone", sms.phone}, {"reason", ReasonFrom(sent)}});
-  }
+  Delivery delivery = SendEach(queued, settings);
   int64_t marked = 0;
   {
     std::lock_guard<std::mutex> hold(desk_.lock);
-    marked = desk_.store.MarkSmsSent(accepted);
+    marked = desk_.store.MarkSmsSent(delivery.accepted);
   }
   body["dispatched"] = marked;
-  if (!notSent.empty()) body["notSent"] = notSent;
-  if (marked == 0 && !notSent.empty()) {
+  if (!delivery.notSent.empty()) body["notSent"] = delivery.notSent;
+  if (marked == 0 && !delivery.notSent.empty()) {
     body["ok"] = false;
     body["error"] = fmt::format("None of the {} queued messages was sent: {}", queued.size(),
-                                TextMember(notSent[0], "reason"));
+                                TextMember(delivery.notSent[0], "reason"));
   }
   JsonReply(reply, body);
+}
+
+OutboxDispatch::Delivery OutboxDispatch::SendEach(const std::vector<QueuedSms>& queued,
+                                                  const ordered_json& settings) {
+  Delivery delivery;
+  for (const QueuedSms& sms : queued) {
+    ApiReply sent = messaging::SendSms(context_, files_, nlohmann::json::object(), settings, sms.phone, sms.message);
+    if (Accepted(sent))
+      delivery.accepted.push_back(sms.id);
+    else
+      delivery.notSent.push_back({{"phone", sms.phone}, {"reason", ReasonFrom(sent)}});
+  }
+  return delivery;
 }
 
 }  // namespace orvela::app

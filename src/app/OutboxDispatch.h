@@ -6,6 +6,8 @@
 // rest of the program keeps answering; one send runs at a time, so no message goes out twice.
 #pragma once
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "base/Reply.h"
 #include "ledger/OrvelaDB.h"
@@ -30,7 +32,14 @@ class OutboxDispatch {
   void Handle(ApiReply& reply);
 
  private:
+  struct Delivery {
+    std::vector<int64_t> accepted;        // ids the channel took
+    nlohmann::ordered_json notSent = nlohmann::ordered_json::array();  // {"phone", "reason"} each
+  };
+
   void Deliver(ApiReply& reply);
+  // One send per message, in queue order; no lock is held.
+  Delivery SendEach(const std::vector<QueuedSms>& queued, const nlohmann::ordered_json& settings);
 
   const SuiteContext& context_;
   SettingsFiles& files_;
