@@ -30,8 +30,14 @@ trap cleanup EXIT
 cp "$build/orvela-vinto" "$appdir/"
 cp -r "$build/ui" "$appdir/ui"
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')"
-"$appdir/orvela-vinto" --headless --port "$port" >"$appdir/server.log" 2>&1 &
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'; }
+port="$(free_port)"
+# The payment and messaging providers answer on a local port the tests play them on (closed
+# until a test starts its fake), never on the internet.
+provider_port="$(free_port)"
+export ORVELA_FAKE_PROVIDER_PORT="$provider_port"
+ORVELA_TEST_PROVIDER_BASE="http://127.0.0.1:$provider_port" \
+  "$appdir/orvela-vinto" --headless --port "$port" >"$appdir/server.log" 2>&1 &
 server_pid=$!
 
 url="http://127.0.0.1:$port"
@@ -52,4 +58,4 @@ if ! curl -fs -o /dev/null "$url/api/state"; then
 fi
 
 cd "$here"
-ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js
+ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js tests/03-payments.test.js
