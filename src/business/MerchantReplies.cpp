@@ -19,4 +19,8 @@ void PendingPaymentReply(ApiReply& reply) {
   reply.body = R"({"ok":true,"paid":false,"status":"pending"})";
 }
 
+void UnpaidRefusal(ApiReply& reply, const std::string& error, int status) {
+  JsonReply(reply, {{"ok", false}, {"paid", false}, {"error", error}}, status);
+}
+
 }  // namespace orvela::business

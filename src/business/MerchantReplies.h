@@ -1,6 +1,8 @@
 // Replies both payment providers' handlers share: the refusal of an amount that cannot be sent,
 // and the answer of a verify request that learned nothing (the interface keeps polling).
 #pragma once
+#include <string>
+
 #include "base/Reply.h"
 #include "business/PaymentAmount.h"
 
@@ -18,5 +20,8 @@ bool RefuseAmount(const MinorUnits& amount, const AmountMessages& messages, ApiR
 
 // {"ok":true,"paid":false,"status":"pending"}
 void PendingPaymentReply(ApiReply& reply);
+
+// {"ok":false,"paid":false,"error":error} with the status: a verify request that cannot be asked.
+void UnpaidRefusal(ApiReply& reply, const std::string& error, int status);
 
 }  // namespace orvela::business

@@ -143,12 +143,12 @@ void HandlePayPalVerify(const SuiteContext& context, SettingsFiles& files, const
                         ApiReply& reply) {
   std::string orderId = Trim(request.QueryValue("orderId"));
   if (orderId.empty()) {
-    JsonReply(reply, {{"ok", false}, {"paid", false}, {"error", "Missing orderId."}}, 422);
+    UnpaidRefusal(reply, "Missing orderId.", 422);
     return;
   }
   PayPalKeys keys = LoadPayPalKeys(context, files);
   if (!keys.Configured()) {
-    JsonReply(reply, {{"ok", false}, {"paid", false}, {"error", "Merchant PayPal credentials not configured."}});
+    UnpaidRefusal(reply, "Merchant PayPal credentials not configured.", 200);
     return;
   }
   PayPalAccess access = PayPalAccessToken(context, keys.clientId, keys.clientSecret, keys.mode);

@@ -72,13 +72,19 @@ std::optional<ordered_json> Accepted(const suite::HttpResult& result) {
   return reply;
 }
 
-bool SendPrompt(const SuiteContext& context, const PaystackKeys& keys, const ChargeRequest& charge,
-                int64_t minorUnits, ApiReply& reply) {
+// The members every start of a payment sends, in the provider's order.
+ordered_json PaymentBody(const PaystackKeys& keys, const ChargeRequest& charge, int64_t minorUnits) {
   ordered_json body;
   body["email"] = charge.email;
   body["amount"] = minorUnits;
   body["currency"] = keys.currency;
   body["reference"] = charge.reference;
+  return body;
+}
+
+bool SendPrompt(const SuiteContext& context, const PaystackKeys& keys, const ChargeRequest& charge,
+                int64_t minorUnits, ApiReply& reply) {
+  ordered_json body = PaymentBody(keys, charge, minorUnits);
   body["mobile_money"] = {{"phone", charge.phone}, {"provider", "mpesa"}};
   body["metadata"] = {{"description", charge.description}, {"app_slug", context.Slug()}};
   if (!Accepted(PostToPaystack(context, keys, "/charge", body))) return false;
@@ -97,11 +103,7 @@ std::string CheckoutLink(const std::optional<ordered_json>& accepted) {
 
 bool StartCheckout(const SuiteContext& context, const PaystackKeys& keys, const ChargeRequest& charge,
                    int64_t minorUnits, ApiReply& reply) {
-  ordered_json body;
-  body["email"] = charge.email;
-  body["amount"] = minorUnits;
-  body["currency"] = keys.currency;
-  body["reference"] = charge.reference;
+  ordered_json body = PaymentBody(keys, charge, minorUnits);
   std::string link = CheckoutLink(Accepted(PostToPaystack(context, keys, "/transaction/initialize", body)));
   if (link.empty()) return false;
   reply.body = fmt::format(
@@ -141,12 +143,12 @@ void HandlePaystackVerify(const SuiteContext& context, SettingsFiles& files, con
                           ApiReply& reply) {
   std::string reference = Trim(request.QueryValue("reference"));
   if (reference.empty()) {
-    JsonReply(reply, {{"ok", false}, {"paid", false}, {"error", "Missing reference."}}, 422);
+    UnpaidRefusal(reply, "Missing reference.", 422);
     return;
   }
   PaystackKeys keys = LoadPaystackKeys(context, files);
   if (keys.secretKey.empty()) {
-    JsonReply(reply, {{"ok", false}, {"paid", false}, {"error", "Merchant Paystack Secret Key not configured."}}, 422);
+    UnpaidRefusal(reply, "Merchant Paystack Secret Key not configured.", 422);
     return;
   }
   suite::HttpResult result = suite::HttpRequest(

@@ -84,8 +84,17 @@ after(async () => {
   if (fake) await new Promise((resolve) => fake.close(resolve));
 });
 
-test("the customer book saves, finds, edits and deletes customers", async () => {
+test("the organisation profile is saved, and the customer book saves, finds, edits and deletes customers", async () => {
   await go("business");
+  const profile = page.locator("#form-business-profile");
+  await profile.getByLabel("Registered name").fill("St. Monica Parish Trust");
+  await profile.getByLabel("KRA PIN").fill("  p051234567q ");
+  await profile.getByRole("button", {name: "Save profile"}).click();
+  assert.equal(await okText("form-business-profile"), "Business details & Tax PIN saved.");
+  assert.equal(await profile.getByLabel("KRA PIN").inputValue(), "p051234567q");
+  const info = await (await fetch(baseUrl() + "/api/zendri/info")).json();
+  assert.equal(info.businessProfile.businessName, "St. Monica Parish Trust");
+
   const f = page.locator("#form-customer");
   for (const [label, value] of [["Name", "Grace Achieng"], ["Phone", "0733 444 555"], ["KRA PIN", "a001234567x"],
     ["Card or tag number", "04a2ff19"]]) await f.getByLabel(label, {exact: true}).fill(value);

@@ -32,6 +32,13 @@ async function suiteCall(method, path, body) {
   return reply;
 }
 
+// The trimmed values of the named fields, as one request object.
+function fieldValues(form, names) {
+  const values = {};
+  for (const name of names) values[name] = textValue(form, name);
+  return values;
+}
+
 function navLink(screen, iconName, label) {
   return el("a", {href: "#" + screen, dataset: {nav: screen}}, icon(iconName), el("span", {}, label));
 }
@@ -67,9 +74,7 @@ function fillProfile(profile) {
 function setupBusinessProfile() {
   const form = $("#form-business-profile");
   onSubmit(form, async () => {
-    const body = {};
-    for (const name of PROFILE_FIELDS) body[name] = textValue(form, name);
-    const reply = await suiteCall("POST", "/api/zendri/business-profile", body);
+    const reply = await suiteCall("POST", "/api/zendri/business-profile", fieldValues(form, PROFILE_FIELDS));
     fillProfile(reply.profile || {});
     return reply.message || "Saved.";
   });
@@ -160,9 +165,7 @@ function renderCustomerTable() {
 function setupCustomerBook() {
   const form = $("#form-customer");
   onSubmit(form, async () => {
-    const body = {};
-    for (const name of CUSTOMER_FIELDS) body[name] = textValue(form, name);
-    const reply = await suiteCall("POST", "/api/zendri/customers", body);
+    const reply = await suiteCall("POST", "/api/zendri/customers", fieldValues(form, CUSTOMER_FIELDS));
     stopEditingCustomer();
     setCustomerBook(reply.customers);
     return reply.message || "Saved.";
