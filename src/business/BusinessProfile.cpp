@@ -41,13 +41,15 @@ void MergeBusinessProfile(ordered_json& profile, const ordered_json& body) {
 void HandleBusinessProfile(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request,
                            ApiReply& reply) {
   if (request.http.method != "POST") {
-    JsonReply(reply, ProfileReply(files.WithFiles([&](const HeldFiles& held) { return LoadBusinessProfile(context, held); })));
+    ordered_json profile = files.WithFiles([&](const HeldFiles& held) { return LoadBusinessProfile(context, held); });
+    JsonReply(reply, ProfileReply(profile));
     return;
   }
   // The body again, as sent: new keys are appended in the order the interface wrote them.
   ordered_json body = ParseOrderedObject(request.http.body);
   ordered_json profile;
-  Result saved = files.WithFiles([&](const HeldFiles& held) { return SaveMergedProfile(context, held, body, profile); });
+  Result saved =
+      files.WithFiles([&](const HeldFiles& held) { return SaveMergedProfile(context, held, body, profile); });
   if (!saved) {
     ErrorReply(reply, saved);
     return;

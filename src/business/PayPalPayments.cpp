@@ -67,6 +67,21 @@ CreatedOrder ReadCreatedOrder(const std::string& body) {
   return order;
 }
 
+// Asks the provider for the order; its id and a safe approval link, or the refusal to answer with.
+Result CreateOrder(const SuiteContext& context, const PayPalKeys& keys, const std::string& orderText,
+                   CreatedOrder& order) {
+  if (!keys.Configured()) return Result::Refused(422, "Save your Merchant PayPal Client ID and Secret Key above first.");
+  PayPalAccess access = PayPalAccessToken(context, keys.clientId, keys.clientSecret, keys.mode);
+  if (!access.ok) return Result::Refused(502, access.error);
+  suite::HttpResult created = suite::HttpRequest("POST", access.baseUrl + "/v2/checkout/orders", orderText,
+                                                 "application/json", "application/json", {BearerLine(access)});
+  if (!created.ok) return Result::Refused(502, "Could not create PayPal order.");
+  order = ReadCreatedOrder(created.body);
+  if (order.id.empty() || order.approveUrl.empty())
+    return Result::Refused(502, "PayPal did not return an approval link. Verify your Merchant PayPal credentials.");
+  return Result::Ok();
+}
+
 // The order's status in capitals after reading it and, once approved, capturing it.
 std::string SettledStatus(const PayPalAccess& access, const std::string& orderId, const std::string& orderBody) {
   std::string status = "PENDING";
@@ -87,9 +102,9 @@ PayPalAccess PayPalAccessToken(const SuiteContext& context, const std::string& c
   bool sandbox = AsciiLower(Trim(mode)) == "sandbox";
   access.baseUrl = context.Addresses().ProviderBaseUrl(sandbox ? suite::kPayPalSandbox : suite::kPayPal);
   std::string credentials = Base64Encode(clientId + ":" + clientSecret);
-  suite::HttpResult result =
-      suite::HttpRequest("POST", access.baseUrl + "/v1/oauth2/token", "grant_type=client_credentials",
-                         "application/x-www-form-urlencoded", "application/json", {"Authorization: Basic " + credentials});
+  suite::HttpResult result = suite::HttpRequest("POST", access.baseUrl + "/v1/oauth2/token",
+                                                "grant_type=client_credentials", "application/x-www-form-urlencoded",
+                                                "application/json", {"Authorization: Basic " + credentials});
   if (!result.ok) {
     access.error = "Could not connect to PayPal OAuth2 server.";
     return access;
@@ -111,26 +126,10 @@ void HandlePayPalCreate(const SuiteContext& context, SettingsFiles& files, const
   if (description.empty()) description = context.AppName() + " Customer Payment";
   MinorUnits minor = ToMinorUnits(amount);
   if (RefuseAmount(minor, kAmountMessages, reply)) return;
-  PayPalKeys keys = LoadPayPalKeys(context, files);
-  if (!keys.Configured()) {
-    ErrorReply(reply, "Save your Merchant PayPal Client ID and Secret Key above first.", 422);
-    return;
-  }
-  PayPalAccess access = PayPalAccessToken(context, keys.clientId, keys.clientSecret, keys.mode);
-  if (!access.ok) {
-    ErrorReply(reply, access.error, 502);
-    return;
-  }
-  suite::HttpResult created = suite::HttpRequest("POST", access.baseUrl + "/v2/checkout/orders",
-                                                 OrderText(description, minor.units), "application/json",
-                                                 "application/json", {BearerLine(access)});
-  if (!created.ok) {
-    ErrorReply(reply, "Could not create PayPal order.", 502);
-    return;
-  }
-  CreatedOrder order = ReadCreatedOrder(created.body);
-  if (order.id.empty() || order.approveUrl.empty()) {
-    ErrorReply(reply, "PayPal did not return an approval link. Verify your Merchant PayPal credentials.", 502);
+  CreatedOrder order;
+  Result created = CreateOrder(context, LoadPayPalKeys(context, files), OrderText(description, minor.units), order);
+  if (!created) {
+    ErrorReply(reply, created);
     return;
   }
   if (BoolMember(request.object, "openBrowser", false)) suite::OpenInBrowser(order.approveUrl);
@@ -161,7 +160,8 @@ void HandlePayPalVerify(const SuiteContext& context, SettingsFiles& files, const
   }
   std::string status = SettledStatus(access, orderId, order.body);
   reply.body = fmt::format(R"({{"ok":true,"paid":{},"status":"{}","reference":"{}"}})",
-                           status == "COMPLETED" ? "true" : "false", JsonEscape(AsciiLower(status)), JsonEscape(orderId));
+                           status == "COMPLETED" ? "true" : "false", JsonEscape(AsciiLower(status)),
+                           JsonEscape(orderId));
 }
 
 }  // namespace orvela::business

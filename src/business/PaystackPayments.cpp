@@ -1,5 +1,6 @@
 #include "business/PaystackPayments.h"
 
+#include <optional>
 #include <random>
 
 #include <fmt/format.h>
@@ -36,7 +37,8 @@ struct ChargeRequest {
 PaystackKeys LoadPaystackKeys(const SuiteContext& context, SettingsFiles& files) {
   ordered_json settings =
       files.WithFiles([&](const HeldFiles& held) { return messaging::LoadIntegrations(context, held); });
-  PaystackKeys keys{Trim(TextMember(settings, "paystackSecretKey")), AsciiUpper(Trim(TextMember(settings, "paystackCurrency")))};
+  PaystackKeys keys{Trim(TextMember(settings, "paystackSecretKey")),
+                    AsciiUpper(Trim(TextMember(settings, "paystackCurrency")))};
   if (keys.currency.empty()) keys.currency = "KES";
   return keys;
 }
@@ -112,6 +114,28 @@ bool StartCheckout(const SuiteContext& context, const PaystackKeys& keys, const 
   return true;
 }
 
+// The provider's "data" object about the reference; nothing when the call or its reply failed.
+std::optional<ordered_json> TransactionData(const SuiteContext& context, const PaystackKeys& keys,
+                                            const std::string& reference) {
+  std::string url =
+      context.Addresses().ProviderBaseUrl(suite::kPaystack) + "/transaction/verify/" + UrlEncode(reference);
+  suite::HttpResult result =
+      suite::HttpRequest("GET", url, "", "", "application/json", {"Authorization: Bearer " + keys.secretKey});
+  ordered_json answer = result.ok ? ordered_json::parse(result.body, nullptr, false) : ordered_json();
+  const ordered_json* data = FindMember(answer, "data");
+  if (!data || !data->is_object()) return std::nullopt;
+  return *data;
+}
+
+void TransactionReply(const ordered_json& data, const std::string& reference, ApiReply& reply) {
+  std::string status = AsciiLower(TextMember(data, "status", "pending"));
+  double amount = NumberMember(data, "amount", 0.0) / 100.0;
+  reply.body = fmt::format(
+      R"({{"ok":true,"paid":{},"status":"{}","reference":"{}","amount":{:.2f},"gateway_response":"{}"}})",
+      status == "success" ? "true" : "false", JsonEscape(status), JsonEscape(reference), amount,
+      JsonEscape(TextMember(data, "gateway_response")));
+}
+
 }  // namespace
 
 std::string NewMerchantReference() {
@@ -124,7 +148,10 @@ void HandlePaystackCharge(const SuiteContext& context, SettingsFiles& files, con
                           ApiReply& reply) {
   PaystackKeys keys = LoadPaystackKeys(context, files);
   if (keys.secretKey.empty()) {
-    ErrorReply(reply, "Configure your Merchant Paystack Secret Key (sk_live_... or sk_test_...) in Paystack & Bulk SMS settings first.", 422);
+    ErrorReply(reply,
+               "Configure your Merchant Paystack Secret Key (sk_live_... or sk_test_...) in Paystack & Bulk SMS "
+               "settings first.",
+               422);
     return;
   }
   ChargeRequest charge = ReadChargeRequest(context, request.object);
@@ -134,7 +161,8 @@ void HandlePaystackCharge(const SuiteContext& context, SettingsFiles& files, con
   if (StartCheckout(context, keys, charge, minor.units, reply)) return;
   ordered_json refused;
   refused["ok"] = false;
-  refused["error"] = "Paystack rejected customer charge initiation. Check your Merchant Paystack Secret Key and currency.";
+  refused["error"] =
+      "Paystack rejected customer charge initiation. Check your Merchant Paystack Secret Key and currency.";
   refused["reference"] = charge.reference;
   JsonReply(reply, refused, 502);
 }
@@ -151,20 +179,11 @@ void HandlePaystackVerify(const SuiteContext& context, SettingsFiles& files, con
     UnpaidRefusal(reply, "Merchant Paystack Secret Key not configured.", 422);
     return;
   }
-  suite::HttpResult result = suite::HttpRequest(
-      "GET", context.Addresses().ProviderBaseUrl(suite::kPaystack) + "/transaction/verify/" + UrlEncode(reference), "",
-      "", "application/json", {"Authorization: Bearer " + keys.secretKey});
-  ordered_json answer = result.ok ? ordered_json::parse(result.body, nullptr, false) : ordered_json();
-  const ordered_json* data = FindMember(answer, "data");
-  if (!data || !data->is_object()) {
+  std::optional<ordered_json> data = TransactionData(context, keys, reference);
+  if (data)
+    TransactionReply(*data, reference, reply);
+  else
     PendingPaymentReply(reply);
-    return;
-  }
-  std::string status = AsciiLower(TextMember(*data, "status", "pending"));
-  double amount = NumberMember(*data, "amount", 0.0) / 100.0;
-  reply.body = fmt::format(R"({{"ok":true,"paid":{},"status":"{}","reference":"{}","amount":{:.2f},"gateway_response":"{}"}})",
-                           status == "success" ? "true" : "false", JsonEscape(status), JsonEscape(reference), amount,
-                           JsonEscape(TextMember(*data, "gateway_response")));
 }
 
 }  // namespace orvela::business
