@@ -70,7 +70,8 @@ CreatedOrder ReadCreatedOrder(const std::string& body) {
 // Asks the provider for the order; its id and a safe approval link, or the refusal to answer with.
 Result CreateOrder(const SuiteContext& context, const PayPalKeys& keys, const std::string& orderText,
                    CreatedOrder& order) {
-  if (!keys.Configured()) return Result::Refused(422, "Save your Merchant PayPal Client ID and Secret Key above first.");
+  if (!keys.Configured())
+    return Result::Refused(422, "Save your Merchant PayPal Client ID and Secret Key above first.");
   PayPalAccess access = PayPalAccessToken(context, keys.clientId, keys.clientSecret, keys.mode);
   if (!access.ok) return Result::Refused(502, access.error);
   suite::HttpResult created = suite::HttpRequest("POST", access.baseUrl + "/v2/checkout/orders", orderText,
