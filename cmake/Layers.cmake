@@ -2,10 +2,10 @@
 # those of the layers below it: its include root holds a link to its own folder alone, and a layer
 # inherits the roots of what it links. An #include that runs back up the stack does not compile.
 #
-#   platform < base < ledger < documents < suite < access < messaging < backup < api < app
+#   platform < base < ledger < documents < suite < access < messaging < backup < business < api < app
 #
-# Sync and business join between backup and api when they arrive.
-set(ORVELA_LAYERS platform base ledger documents suite access messaging backup api app)
+# Sync joins between backup and api when it arrives.
+set(ORVELA_LAYERS platform base ledger documents suite access messaging backup business api app)
 
 set(ORVELA_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 set(previous "")
@@ -56,6 +56,8 @@ set(ORVELA_SMS_GATEWAY_ENDPOINT "https://api.mspace.co.ke/smsapi/v2/sendtext" CA
 set(ORVELA_MAKER_CONTACT_EMAIL "support@zendri.co.ke" CACHE STRING "The maker's contact e-mail address")
 set(ORVELA_PAYSTACK_API_BASE "https://api.paystack.co" CACHE STRING "Base URL of the mobile-money and card payment provider")
 set(ORVELA_PAYPAL_API_BASE "https://api-m.paypal.com" CACHE STRING "Base URL of the card checkout provider")
+set(ORVELA_PAYPAL_SANDBOX_API_BASE "https://api-m.sandbox.paypal.com" CACHE STRING "Base URL of the card checkout provider's test accounts")
+set(ORVELA_PAYMENT_PLACEHOLDER_EMAIL "payments@zendri.co.ke" CACHE STRING "E-mail address sent to the payment provider when the payer gave none")
 configure_file(${CMAKE_SOURCE_DIR}/src/suite/OutsideHosts.h.in ${CMAKE_BINARY_DIR}/generated/suite-layer/suite/OutsideHosts.h @ONLY)
 target_include_directories(orvela_suite PRIVATE ${CMAKE_BINARY_DIR}/generated/suite-layer)
 

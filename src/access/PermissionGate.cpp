@@ -101,6 +101,8 @@ bool PermissionGate::Allows(const ApiRequest& request, ApiReply& refusal) const 
   if (!IsRbacEnabled(document)) return true;
   const Json* user = UserForToken(signIns_, document, RequestToken(request));
   if (ledgerWrite && method != "DELETE") method = "POST";
+  // The customer book also deletes on a POST that asks for it: judge that as the delete it is.
+  if (path == "/api/zendri/customers" && AsksToDelete(ParseObject(request.body))) method = "DELETE";
 
   if (!user) {
     if (method != "GET" || StartsWith(path, "/api/zendri/backup/") || path == "/api/zendri/sync/export") {

@@ -1,7 +1,7 @@
 #include "app/SuiteInfo.h"
 
 #include "app/QrMatrix.h"
-
+#include "business/BusinessProfile.h"
 #include "messaging/IntegrationSettings.h"
 #include "messaging/JsonList.h"
 #include "messaging/Notifications.h"
@@ -33,8 +33,7 @@ void AddStoredMembers(const SuiteContext& context, const HeldFiles& held, const 
                       ordered_json& info) {
   info["integrations"] =
       messaging::MaskedIntegrations(context, messaging::LoadIntegrations(context, held));
-  ordered_json business = held.Load(context.BusinessFile(), ordered_json::object());
-  info["businessProfile"] = business.is_object() ? business : ordered_json::object();
+  info["businessProfile"] = business::LoadBusinessProfile(context, held);
   info["notifications"] = messaging::LoadNotifications(context, held);
   ordered_json cache = ordered_json::parse(hardware.Text(), nullptr, false);
   if (!cache.is_discarded() && cache.is_object()) info["hardware"] = cache;

@@ -7,6 +7,10 @@
 #include "app/SuiteInfo.h"
 #include "app/SuiteServices.h"
 #include "backup/BackupRoutes.h"
+#include "business/BusinessProfile.h"
+#include "business/CustomerBook.h"
+#include "business/PayPalPayments.h"
+#include "business/PaystackPayments.h"
 #include "messaging/HardwareScan.h"
 #include "messaging/IntegrationSettings.h"
 #include "messaging/MultiChannel.h"
@@ -43,8 +47,8 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
        [&](const SuiteRequest& r, ApiReply& reply) {
          HandleSuiteInfo(ctx, st.files, st.update, st.hardware, r, reply);
        }},
-      {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, nullptr},
-      {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/customer-paystack/verify", SuiteInput::Query, WithFiles(s, business::HandlePaystackVerify)},
+      {"GET", "/api/zendri/customer-paypal/verify", SuiteInput::Query, WithFiles(s, business::HandlePayPalVerify)},
       {"GET|POST", "/api/zendri/hardware/scan", SuiteInput::None,
        [&](const SuiteRequest& r, ApiReply& reply) { messaging::HandleHardwareScan(st.hardware, r, reply); }},
       {"GET", "/api/zendri/sync/ping", SuiteInput::None,
@@ -52,9 +56,10 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
       {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
       {"GET", "/api/zendri/backup/status", SuiteInput::None, WithFiles(s, backup::HandleBackupStatus)},
       {"GET", "/api/zendri/backup/download", SuiteInput::Query, WithFiles(s, backup::HandleBackupDownload)},
-      {"GET", "/api/zendri/business-profile", SuiteInput::None, nullptr},
-      {"GET", "/api/zendri/customers", SuiteInput::Query, nullptr},
-      {"DELETE", "/api/zendri/customers", SuiteInput::Query, nullptr},
+      {"GET", "/api/zendri/business-profile", SuiteInput::None, WithFiles(s, business::HandleBusinessProfile)},
+      {"GET", "/api/zendri/customers", SuiteInput::Query, WithFiles(s, business::HandleCustomers)},
+      // A DELETE may name the customer in its query or its body.
+      {"DELETE", "/api/zendri/customers", SuiteInput::Object, WithFiles(s, business::HandleCustomers)},
       {"POST", "/api/zendri/check-update", SuiteInput::None, nullptr},
       {"POST", "/api/zendri/restart-update", SuiteInput::None, nullptr},
       {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
@@ -62,8 +67,8 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
       {"POST", "/api/zendri/integrations", SuiteInput::Object, WithFiles(s, messaging::HandleSaveIntegrations)},
       {"POST", "/api/zendri/hardware/print", SuiteInput::Object, WithFiles(s, messaging::HandleHardwarePrint)},
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, WithFiles(s, messaging::HandleSmsSend)},
-      {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, WithFiles(s, business::HandlePaystackCharge)},
+      {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, WithFiles(s, business::HandlePayPalCreate)},
       {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/notify", SuiteInput::Object, WithFiles(s, messaging::HandleNotify)},
@@ -74,8 +79,8 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
       {"POST", "/api/zendri/backup/cloud/status", SuiteInput::Object, WithFiles(s, backup::HandleBackupCloudStatus)},
       {"POST", "/api/zendri/backup/cloud/restore", SuiteInput::Object, WithFiles(s, backup::HandleBackupCloudRestore)},
       {"POST", "/api/zendri/backup/cloud/delete", SuiteInput::Object, WithFiles(s, backup::HandleBackupCloudDelete)},
-      {"POST", "/api/zendri/business-profile", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/customers", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/business-profile", SuiteInput::Object, WithFiles(s, business::HandleBusinessProfile)},
+      {"POST", "/api/zendri/customers", SuiteInput::Object, WithFiles(s, business::HandleCustomers)},
       {"POST", "/api/zendri/messaging/send", SuiteInput::Object, WithFiles(s, messaging::HandleMessagingSend)},
       {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
       {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object,

@@ -25,6 +25,7 @@ const std::map<std::string, std::string>& BuiltInProviders() {
       {"meta", "https://graph.facebook.com"},
       {kPaystack, WithoutTrailingSlash(ORVELA_BUILTIN_PAYSTACK_API_BASE)},
       {kPayPal, WithoutTrailingSlash(ORVELA_BUILTIN_PAYPAL_API_BASE)},
+      {kPayPalSandbox, WithoutTrailingSlash(ORVELA_BUILTIN_PAYPAL_SANDBOX_API_BASE)},
   };
   return providers;
 }
@@ -40,12 +41,13 @@ std::string TestProviderBase() { return EnvironmentAddress("ORVELA_TEST_PROVIDER
 
 OutsideHosts OutsideHosts::BuiltIn() {
   return {WithoutTrailingSlash(ORVELA_BUILTIN_MAKER_SERVICE_BASE), ORVELA_BUILTIN_SMS_GATEWAY_ENDPOINT,
-          ORVELA_BUILTIN_MAKER_CONTACT_EMAIL, BuiltInProviders()};
+          ORVELA_BUILTIN_MAKER_CONTACT_EMAIL, BuiltInProviders(), ORVELA_BUILTIN_PAYMENT_PLACEHOLDER_EMAIL};
 }
 
 OutsideHosts OutsideHosts::AllAt(const std::string& base) {
   std::string root = WithoutTrailingSlash(base);
-  OutsideHosts hosts{root, root + "/smsapi/v2/sendtext", ORVELA_BUILTIN_MAKER_CONTACT_EMAIL, {}};
+  OutsideHosts hosts{root, root + "/smsapi/v2/sendtext", ORVELA_BUILTIN_MAKER_CONTACT_EMAIL, {},
+                     ORVELA_BUILTIN_PAYMENT_PLACEHOLDER_EMAIL};
   for (const auto& [tag, builtIn] : BuiltInProviders()) hosts.providerBases[tag] = root + "/" + tag;
   return hosts;
 }

@@ -18,12 +18,14 @@ namespace orvela::suite {
 // Provider tags, as they appear in ProviderBaseUrl and under the test address.
 inline constexpr const char* kPaystack = "paystack";
 inline constexpr const char* kPayPal = "paypal";
+inline constexpr const char* kPayPalSandbox = "paypal-sandbox";  // the card provider's test accounts
 
 struct OutsideHosts {
   std::string makerServiceBase;    // no trailing slash; also the backup vault's address
   std::string smsGatewayEndpoint;  // full send URL, path ending in "/smsapi/v2/sendtext"
   std::string makerContactEmail;   // named in error-report replies
   std::map<std::string, std::string> providerBases;  // tag -> base address, no trailing slash
+  std::string paymentPlaceholderEmail;  // sent to a payment provider when the payer gave no address
 
   // The values this program was built with.
   static OutsideHosts BuiltIn();

@@ -1,5 +1,6 @@
 #include "suite/SuiteRequest.h"
 
+#include "base/Json.h"
 #include "base/Text.h"
 
 namespace orvela {
@@ -18,5 +19,7 @@ std::string SuiteRequest::QueryValue(const std::string& name) const {
   }
   return {};
 }
+
+bool AsksToDelete(const nlohmann::json& object) { return AsciiLower(Trim(TextMember(object, "action"))) == "delete"; }
 
 }  // namespace orvela

@@ -17,4 +17,9 @@ struct SuiteRequest {
   std::string QueryValue(const std::string& name) const;
 };
 
+// True when a request object asks its route to delete: its text member "action", trimmed, is
+// "delete" in any letter case. The permission gate reads it exactly as the route does, so a
+// delete sent as a POST needs the delete permission too.
+bool AsksToDelete(const nlohmann::json& object);
+
 }  // namespace orvela

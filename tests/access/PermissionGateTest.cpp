@@ -134,6 +134,27 @@ const GateCase kCases[] = {
     {"admin", "DELETE", "/api/zendri/customers", "", Expect::Pass},
     {"admin", "POST", "/api/export-reports", "{}", Expect::Pass},
     {"admin", "POST", "/api/receipt", "{}", Expect::Pass},
+    // The customer book deletes on a POST that asks for it: that needs the delete permission too.
+    {"", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::SignIn},
+    {"viewer", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::Restricted},
+    {"cashier", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::Restricted},
+    {"cashier", "POST", "/api/zendri/customers", R"({"action":" DeLeTe "})", Expect::Restricted},
+    {"cashier", "POST", "/api/zendri/customers", R"({"action":"save","name":"A"})", Expect::Pass},
+    {"accountant", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::Restricted},
+    {"manager", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::Restricted},
+    {"admin", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::Pass},
+    // The business profile and the merchant payments.
+    {"", "GET", "/api/zendri/business-profile", "", Expect::Pass},
+    {"", "POST", "/api/zendri/business-profile", "{}", Expect::SignIn},
+    {"manager", "POST", "/api/zendri/business-profile", "{}", Expect::Restricted},
+    {"admin", "POST", "/api/zendri/business-profile", "{}", Expect::Pass},
+    {"", "GET", "/api/zendri/customer-paystack/verify", "", Expect::Pass},
+    {"", "POST", "/api/zendri/customer-paystack/charge", "{}", Expect::SignIn},
+    {"viewer", "GET", "/api/zendri/customer-paypal/verify", "", Expect::Pass},
+    {"viewer", "POST", "/api/zendri/customer-paystack/charge", "{}", Expect::ReadOnly},
+    {"accountant", "POST", "/api/zendri/customer-paypal/create", "{}", Expect::ReadOnly},
+    {"cashier", "POST", "/api/zendri/customer-paystack/charge", "{}", Expect::Pass},
+    {"manager", "POST", "/api/zendri/customer-paypal/create", "{}", Expect::Pass},
 };
 
 ApiRequest GateRequest(const std::string& method, const std::string& path, const std::string& query,

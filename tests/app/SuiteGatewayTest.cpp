@@ -16,7 +16,7 @@ const char* const kAppName = "OrvelaVinto \u2014 Church Giving & Harambee Suite"
 const char* const kNotAvailable = R"({"ok":false,"error":"Requested action is not available."})";
 
 suite::OutsideHosts FakeHosts() {
-  return {"http://127.0.0.1:9", "http://127.0.0.1:9/smsapi/v2/sendtext", "help@example.org", {}};
+  return {"http://127.0.0.1:9", "http://127.0.0.1:9/smsapi/v2/sendtext", "help@example.org", {}, "payer@example.org"};
 }
 
 // A server whose suite lives in <temp>/app/ (so "<temp>/common" is the shared folder) and knows

@@ -36,6 +36,7 @@ port="$(free_port)"
 # (lib/fakes.js), and otherwise nothing listens, so no test can reach the internet.
 fake_port="$(free_port)"
 export ORVELA_FAKE_PORT="$fake_port"
+export ORVELA_FAKE_PROVIDER_PORT="$fake_port"
 export ORVELA_TEST_PROVIDER_BASE="http://127.0.0.1:$fake_port"
 export ZENDRI_API_BASE="http://127.0.0.1:$fake_port"
 export ZENDRI_MSPACE_URL="http://127.0.0.1:$fake_port/smsapi/v2/sendtext"
@@ -66,4 +67,4 @@ fi
 
 cd "$here"
 ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js \
-  tests/03-office.test.js tests/04-staff.test.js tests/05-backup-restore.test.js
+  tests/03-office.test.js tests/04-staff.test.js tests/05-backup-restore.test.js tests/06-payments.test.js

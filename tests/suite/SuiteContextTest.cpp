@@ -19,7 +19,7 @@ using test::ScopedEnv;
 const char* const kAppName = "OrvelaVinto \u2014 Church Giving & Harambee Suite";
 
 suite::OutsideHosts FakeHosts() {
-  return {"http://127.0.0.1:9", "http://127.0.0.1:9/smsapi/v2/sendtext", "help@example.org", {}};
+  return {"http://127.0.0.1:9", "http://127.0.0.1:9/smsapi/v2/sendtext", "help@example.org", {}, "payer@example.org"};
 }
 
 TEST(OutsideAddresses, BuiltInVaultIsTheMakersServiceAndTheApiOverrideNeverReachesIt) {
