@@ -1,5 +1,6 @@
 #include "app/SuiteInfo.h"
 
+#include "access/PermissionGate.h"
 #include "messaging/IntegrationSettings.h"
 #include "messaging/JsonList.h"
 #include "messaging/Notifications.h"
@@ -43,7 +44,7 @@ void AddStoredMembers(const SuiteContext& context, const HeldFiles& held, const 
 }  // namespace
 
 void HandleSuiteInfo(const SuiteContext& context, SettingsFiles& files, const suite::UpdateState& update,
-                     const messaging::HardwareCache& hardware, const SuiteRequest&, ApiReply& reply) {
+                     const messaging::HardwareCache& hardware, const SuiteRequest& request, ApiReply& reply) {
   ordered_json info;
   info["ok"] = true;
   info["appSlug"] = context.Slug();
@@ -55,6 +56,8 @@ void HandleSuiteInfo(const SuiteContext& context, SettingsFiles& files, const su
   info["productPageURL"] = context.Addresses().ApiBaseUrl() + "/apps/" + context.Slug();
   info["update"] = UpdateJson(context, update.Current());
   files.WithFiles([&](const HeldFiles& held) { AddStoredMembers(context, held, hardware, info); });
+  // The integration settings (even masked) are read on this machine only; phones get the rest.
+  if (!IsThisMachine(request.http.remoteAddress)) info.erase("integrations");
   JsonReply(reply, info);
 }
 
