@@ -7,7 +7,7 @@ bash scripts/setup.sh
 # a fifth of the time an optimised one with full debug information does on two cores.
 bash scripts/build.sh build-test -DORVELA_SANITIZE=ON -DORVELA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build-test
 ctest --output-on-failure -j2 --timeout 900

@@ -11,14 +11,32 @@ namespace {
 
 using Json = StaffDocument;
 
-constexpr const char* kExemptPaths[] = {
-    "/api/state",          "/api/zendri/info",       "/api/zendri/status",      "/api/zendri/sync/ping",
-    "/api/zendri/error-report", "/api/zendri/rbac/config", "/api/zendri/rbac/login", "/api/zendri/rbac/logout",
-    "/api/zendri/rbac/save", "/api/zendri/rbac/audit"};
+// Identity routes and the staff endpoints that check their callers themselves. The ledger and the
+// staff list are not among them: they carry members' names and phones.
+constexpr const char* kExemptPaths[] = {"/api/zendri/info",         "/api/zendri/status",     "/api/zendri/sync/ping",
+                                        "/api/zendri/error-report", "/api/zendri/rbac/login", "/api/zendri/rbac/logout",
+                                        "/api/zendri/rbac/save",    "/api/zendri/rbac/audit"};
 
-constexpr const char* kSettingsPaths[] = {"/api/settings",          "/api/preset",
-                                          "/api/zendri/integrations", "/api/zendri/backup/config",
-                                          "/api/zendri/backup/restore", "/api/zendri/backup/run-now"};
+constexpr const char* kSettingsPaths[] = {"/api/settings",
+                                          "/api/preset",
+                                          "/api/zendri/integrations",
+                                          "/api/zendri/backup/config",
+                                          "/api/zendri/backup/restore",
+                                          "/api/zendri/backup/run-now",
+                                          "/api/zendri/backup/cloud/restore"};
+
+// Removing a backup from the cloud vault is a deletion whatever the method.
+constexpr const char* kCloudDeletePath = "/api/zendri/backup/cloud/delete";
+
+// The settings that protect the church: where its keys go, who may do what, where its backups are
+// and what gets restored over the ledger. While staff access is off nobody signs in, so only this
+// machine itself may read or change them; phones keep the ledger.
+constexpr const char* kThisMachinePaths[] = {
+    "/api/zendri/integrations",     "/api/zendri/rbac/save",         "/api/zendri/rbac/config",
+    "/api/zendri/backup/status",    "/api/zendri/backup/config",     "/api/zendri/backup/pick-folder",
+    "/api/zendri/backup/run-now",   "/api/zendri/backup/restore",    "/api/zendri/backup/download",
+    "/api/zendri/backup/cloud/status", "/api/zendri/backup/cloud/restore", "/api/zendri/backup/cloud/delete",
+    "/api/zendri/sync/export",      "/api/zendri/sync/import",       "/api/zendri/sync/cloud-now"};
 
 constexpr const char* kExportPaths[] = {"/api/zendri/backup/download", "/api/export-reports",
                                         "/api/zendri/sync/export"};
@@ -59,7 +77,7 @@ bool DecideForUser(const Json& document, const Json& user, const std::string& me
                    ApiReply& refusal) {
   auto has = [&](const char* permission) { return HasRbacPermission(document, &user, permission); };
   const char* required = nullptr;
-  if (method == "DELETE") {
+  if (method == "DELETE" || path == kCloudDeletePath) {
     required = "canDelete";
   } else if (IsOneOf(path, kSettingsPaths) || (method != "GET" && path == "/api/zendri/business-profile")) {
     required = "canManageSettings";
@@ -90,28 +108,40 @@ PermissionGate::PermissionGate(const SuiteContext& context, SettingsFiles& files
 bool PermissionGate::Allows(const ApiRequest& request, ApiReply& refusal) const {
   const std::string& path = request.path;
   if (!StartsWith(path, "/api/")) return true;
+  Json document = files_.WithFiles([&](const HeldFiles& held) { return LoadRbacConfig(context_, held); });
+  bool enabled = IsRbacEnabled(document);
+  if (!enabled && IsOneOf(path, kThisMachinePaths) && !IsThisMachine(request.remoteAddress)) {
+    Refuse(refusal, 403, "thisMachineOnly",
+           "These settings can only be opened on the office computer itself while Staff Access is off.");
+    return false;
+  }
   if (IsOneOf(path, kExemptPaths)) return true;
   std::string method = AsciiUpper(Trim(request.method));
   // The ledger routes run whatever the method, so on a route that changes data every method but
   // DELETE is judged as a write; otherwise a GET, HEAD, PATCH or OPTIONS would slip past the checks.
   bool ledgerWrite = changesLedgerData_ && changesLedgerData_(path);
   if (method == "OPTIONS" && !ledgerWrite) return true;
+  if (!enabled) return true;
 
-  Json document = files_.WithFiles([&](const HeldFiles& held) { return LoadRbacConfig(context_, held); });
-  if (!IsRbacEnabled(document)) return true;
+  // With staff access on, nothing under "/api/" but the exempt routes answers without a sign-in:
+  // reads carry members' names, phones and giving too.
   const Json* user = UserForToken(signIns_, document, RequestToken(request));
+  if (!user) {
+    RefuseSignInRequired(refusal);
+    return false;
+  }
   if (ledgerWrite && method != "DELETE") method = "POST";
   // The customer book also deletes on a POST that asks for it: judge that as the delete it is.
   if (path == "/api/zendri/customers" && AsksToDelete(ParseObject(request.body))) method = "DELETE";
-
-  if (!user) {
-    if (method != "GET" || StartsWith(path, "/api/zendri/backup/") || path == "/api/zendri/sync/export") {
-      RefuseSignInRequired(refusal);
-      return false;
-    }
-    return true;
-  }
   return DecideForUser(document, *user, method, path, refusal);
+}
+
+bool IsThisMachine(const std::string& remoteAddress) {
+  std::string address = AsciiLower(Trim(remoteAddress));
+  // No address at all is a request made inside the program, not one from the network.
+  if (address.empty() || address == "::1") return true;
+  if (StartsWith(address, "::ffff:")) address = address.substr(7);
+  return StartsWith(address, "127.");
 }
 
 }  // namespace orvela

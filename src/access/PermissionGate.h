@@ -1,7 +1,7 @@
-// The permission gate in front of every route. While staff access is off it refuses nothing.
-// While it is on, requests without a valid sign-in token may only read, and signed-in staff may
-// only do what their role (or their own custom permissions) allows. The staff endpoints, the
-// state document and a few identity routes are exempt.
+// The permission gate in front of every route. While staff access is off it refuses only the
+// church's protective settings to other machines. While it is on, requests without a valid
+// sign-in token get nothing, and signed-in staff may only do what their role (or their own custom
+// permissions) allows. The staff endpoints and a few identity routes are exempt.
 #pragma once
 #include <functional>
 #include <string>
@@ -32,5 +32,8 @@ class PermissionGate {
   const SignInTable& signIns_;
   PathPredicate changesLedgerData_;
 };
+
+// True for a request from this machine itself (a loopback address, or none: made in-process).
+bool IsThisMachine(const std::string& remoteAddress);
 
 }  // namespace orvela

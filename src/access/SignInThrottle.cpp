@@ -1,5 +1,7 @@
 #include "access/SignInThrottle.h"
 
+#include <algorithm>
+
 #include "base/Text.h"
 
 namespace orvela {
@@ -28,7 +30,11 @@ void SignInThrottle::RecordFailure(const std::string& accountId) {
   Account& account = accounts_[Key(accountId)];
   if (++account.failures >= kMaxFailures) {
     account.failures = 0;
-    account.lockedUntil = clock_() + kLockout;
+    // Doubling stops at the cap before the shift could overflow.
+    auto lockout = kLockout;
+    for (int i = 0; i < account.lockouts && lockout < kLongestLockout; ++i) lockout *= 2;
+    account.lockedUntil = clock_() + std::min(lockout, kLongestLockout);
+    ++account.lockouts;
   }
 }
 

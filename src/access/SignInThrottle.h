@@ -16,7 +16,9 @@ class SignInThrottle {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr int kMaxFailures = 5;
+  // The first lock lasts kLockout; each further run of failures doubles it, up to kLongestLockout.
   static constexpr std::chrono::seconds kLockout{30};
+  static constexpr std::chrono::seconds kLongestLockout{3600};
 
   SignInThrottle();
 
@@ -25,7 +27,7 @@ class SignInThrottle {
 
   // Whole seconds (rounded up) until the account's PIN may be tried again; 0 when it may now.
   int SecondsLocked(const std::string& accountId);
-  // A wrong PIN for the account; the last of a run of kMaxFailures locks it for kLockout.
+  // A wrong PIN for the account; the last of a run of kMaxFailures locks it, longer each time.
   void RecordFailure(const std::string& accountId);
   // A correct PIN: the account's run of failures starts over.
   void RecordSuccess(const std::string& accountId);
@@ -33,6 +35,7 @@ class SignInThrottle {
  private:
   struct Account {
     int failures = 0;
+    int lockouts = 0;
     std::chrono::steady_clock::time_point lockedUntil{};
   };
   static std::string Key(const std::string& accountId);

@@ -1,5 +1,6 @@
 #include "access/StaffAccounts.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -15,8 +16,14 @@ namespace {
 
 using Json = StaffDocument;
 
-// Part of every PIN hash; changing it would invalidate every stored PIN.
+// Part of every PIN hash of the earlier form; changing it would invalidate those PINs.
 constexpr const char* kPinSchemeLabel = "zendri-staff-pin-v1:";
+// The current form: PBKDF2-SHA-256 with a salt per PIN. A 4-8 digit PIN has few values, so each
+// guess must cost real time (about a twentieth of a second here) even with the file in hand.
+constexpr const char* kPinHashPrefix = "pbkdf2-sha256$";
+constexpr int kPinHashIterations = 120'000;
+// Idle minutes allowed in the staff settings: none to a day.
+constexpr int kLongestAutoLockMinutes = 24 * 60;
 constexpr size_t kAuditLimit = 100;
 
 std::string RandomHex(size_t bytes) {
@@ -99,7 +106,10 @@ const StaffDocument& RbacArray(const StaffDocument& object, const char* name) {
 int RbacAutoLockMinutes(const StaffDocument& document) {
   auto it = document.find("autoLockMinutes");
   if (it == document.end() || !it->is_number()) return 0;
-  return it->is_number_float() ? static_cast<int>(it->get<double>()) : it->get<int>();
+  // Read as a double and clamped before any conversion: 1e300 or -5 must not reach an int cast.
+  double minutes = it->get<double>();
+  if (!(minutes > 0)) return 0;
+  return static_cast<int>(std::min(minutes, static_cast<double>(kLongestAutoLockMinutes)));
 }
 
 StaffDocument DefaultRbacConfig() {
@@ -124,10 +134,38 @@ bool SaveRbacConfig(const SuiteContext& context, const HeldFiles& files, const S
   return files.Save(context.RbacFile(), document);
 }
 
-std::string RbacPinHash(const std::string& slug, const std::string& userId, const std::string& pin) {
+std::string RbacPinHash(const std::string& pin) {
   std::string trimmedPin = Trim(pin);
   if (trimmedPin.empty()) return {};
-  return Sha256Hex(std::string(kPinSchemeLabel) + slug + "|" + Trim(userId) + "|" + trimmedPin);
+  std::string salt = RandomHex(16);
+  return std::string(kPinHashPrefix) + std::to_string(kPinHashIterations) + "$" + salt + "$" +
+         HexLower(Pbkdf2Sha256(trimmedPin, salt, kPinHashIterations, 32));
+}
+
+bool RbacPinHashIsOutdated(const std::string& storedHash) {
+  std::string stored = Trim(storedHash);
+  return !stored.empty() && !StartsWith(stored, kPinHashPrefix);
+}
+
+bool RbacPinMatches(const std::string& storedHash, const std::string& slug, const std::string& userId,
+                    const std::string& pin) {
+  std::string stored = Trim(storedHash);
+  std::string trimmedPin = Trim(pin);
+  if (stored.empty() || trimmedPin.empty()) return false;
+  if (RbacPinHashIsOutdated(stored))
+    return ConstantTimeEquals(stored, Sha256Hex(std::string(kPinSchemeLabel) + slug + "|" + Trim(userId) + "|" + trimmedPin));
+  // "pbkdf2-sha256$<iterations>$<salt>$<hash>"
+  std::string rest = stored.substr(std::string_view(kPinHashPrefix).size());
+  size_t first = rest.find('$');
+  size_t second = first == std::string::npos ? first : rest.find('$', first + 1);
+  if (second == std::string::npos) return false;
+  std::string count = rest.substr(0, first);
+  std::string salt = rest.substr(first + 1, second - first - 1);
+  if (count.empty() || count.size() > 7 || DigitsOnly(count) != count) return false;
+  int iterations = std::stoi(count);
+  std::optional<std::string> expected = HexDecode(rest.substr(second + 1));
+  if (iterations < 1 || !expected || expected->empty() || expected->size() > 64) return false;
+  return ConstantTimeEquals(*expected, Pbkdf2Sha256(trimmedPin, salt, iterations, expected->size()));
 }
 
 void AddAuditEntry(StaffDocument& document, const std::string& actor, const std::string& event) {
@@ -163,7 +201,9 @@ const StaffDocument* FindRbacRole(const StaffDocument& document, const std::stri
 const StaffDocument* UserForToken(const SignInTable& signIns, const StaffDocument& document, const std::string& token) {
   std::string key = Trim(token);
   if (key.empty()) return nullptr;
-  std::optional<std::string> userId = signIns.UserIdFor(key);
+  int idleMinutes = RbacAutoLockMinutes(document);
+  std::optional<std::string> userId =
+      signIns.UserIdFor(key, idleMinutes > 0 ? std::chrono::minutes(idleMinutes) : SignInTable::kLongestIdle);
   if (!userId) return nullptr;
   const Json* user = FindRbacUser(document, *userId);
   return user && IsRbacUserActive(*user) ? user : nullptr;

@@ -30,8 +30,15 @@ StaffDocument LoadRbacConfig(const SuiteContext& context, const HeldFiles& files
 // Replaces the file with the document; false when it could not be written.
 [[nodiscard]] bool SaveRbacConfig(const SuiteContext& context, const HeldFiles& files, const StaffDocument& document);
 
-// The stored form of a PIN: 64 lower-case hex digits, or "" for a blank PIN.
-std::string RbacPinHash(const std::string& slug, const std::string& userId, const std::string& pin);
+// The stored form of a PIN: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" with a salt of
+// its own, slow to try guesses against; "" for a blank PIN.
+std::string RbacPinHash(const std::string& pin);
+// True when pin is the PIN stored as storedHash, in the current form or the earlier one (64 hex
+// digits of SHA-256 over the scheme label, slug, user id and PIN). Never true for a blank PIN.
+bool RbacPinMatches(const std::string& storedHash, const std::string& slug, const std::string& userId,
+                    const std::string& pin);
+// True when the stored hash is in an earlier, faster form and should be replaced at sign-in.
+bool RbacPinHashIsOutdated(const std::string& storedHash);
 // Newest first; the log keeps at most 100 entries.
 void AddAuditEntry(StaffDocument& document, const std::string& actor, const std::string& event);
 

@@ -31,6 +31,15 @@ std::string ThrottleKey(const Json& user) {
   return id.empty() ? "@" + TextMember(user, "username") : id;
 }
 
+// A PIN stored in the earlier, fast form is stored again in the current one once it has been
+// typed correctly (the only moment the PIN itself is known).
+void ReplacePinHash(Json& document, const std::string& userId, const std::string& hash) {
+  Json& users = document["users"];
+  if (!users.is_array()) return;
+  for (Json& user : users)
+    if (user.is_object() && TextMember(user, "id") == userId) user["pinHash"] = hash;
+}
+
 // The sign-in itself, with the staff document held from the first read to the last write.
 void SignIn(const SuiteContext& context, const HeldFiles& held, SignInTable& signIns, SignInThrottle& throttle,
             const std::string& key, const std::string& pin, ApiReply& reply) {
@@ -43,16 +52,18 @@ void SignIn(const SuiteContext& context, const HeldFiles& held, SignInTable& sig
 
   std::string actor = TextMember(user, "name", key);
   std::string storedHash = Trim(TextMember(user, "pinHash"));
-  if (!storedHash.empty()) {
-    if (int seconds = throttle.SecondsLocked(ThrottleKey(user)); seconds > 0) return ReplyThrottled(reply, seconds);
-    if (storedHash != RbacPinHash(context.Slug(), TextMember(user, "id"), pin)) {
-      throttle.RecordFailure(ThrottleKey(user));
-      AddAuditEntry(document, actor, "Failed PIN sign-in attempt blocked");
-      (void)SaveRbacConfig(context, held, document);
-      return ErrorReply(reply, "Incorrect PIN. Please try again.", 401);
-    }
-    throttle.RecordSuccess(ThrottleKey(user));
+  // An account without a PIN cannot sign in at all: a blank PIN would let anyone act as it.
+  if (storedHash.empty())
+    return ErrorReply(reply, "This account has no PIN yet. An administrator must set one before it can sign in.", 403);
+  if (int seconds = throttle.SecondsLocked(ThrottleKey(user)); seconds > 0) return ReplyThrottled(reply, seconds);
+  if (!RbacPinMatches(storedHash, context.Slug(), TextMember(user, "id"), pin)) {
+    throttle.RecordFailure(ThrottleKey(user));
+    AddAuditEntry(document, actor, "Failed PIN sign-in attempt blocked");
+    (void)SaveRbacConfig(context, held, document);
+    return ErrorReply(reply, "Incorrect PIN. Please try again.", 401);
   }
+  throttle.RecordSuccess(ThrottleKey(user));
+  if (RbacPinHashIsOutdated(storedHash)) ReplacePinHash(document, TextMember(user, "id"), RbacPinHash(pin));
 
   std::string token = IssueSignInToken(context, signIns, user);
   std::string roleId = TextMember(user, "roleId");
@@ -102,7 +113,7 @@ SaveAuthorisation AuthoriseSave(const SuiteContext& context, const SignInTable& 
       result.lockedSeconds = std::max(result.lockedSeconds, seconds);
       continue;
     }
-    if (storedHash == RbacPinHash(context.Slug(), TextMember(user, "id"), adminPin)) {
+    if (RbacPinMatches(storedHash, context.Slug(), TextMember(user, "id"), adminPin)) {
       throttle.RecordSuccess(ThrottleKey(user));
       result.authority = SaveAuthority::Allowed;
       result.actingUser = user;
@@ -117,7 +128,7 @@ SaveAuthorisation AuthoriseSave(const SuiteContext& context, const SignInTable& 
 
 // The users of a save: ids filled in, PINs in clear turned into hashes, and the stored hash kept
 // for a user sent without one.
-Json SavedUsers(const SuiteContext& context, const Json& current, const Json& sent) {
+Json SavedUsers(const Json& current, const Json& sent) {
   Json users = Json::array();
   for (size_t i = 0; i < sent.size(); ++i) {
     if (!sent[i].is_object()) continue;
@@ -129,7 +140,7 @@ Json SavedUsers(const SuiteContext& context, const Json& current, const Json& se
     user.erase("pin");
     user.erase("hasPin");
     if (!pin.empty()) {
-      user["pinHash"] = RbacPinHash(context.Slug(), id, pin);
+      user["pinHash"] = RbacPinHash(pin);
     } else if (Trim(TextMember(user, "pinHash")).empty()) {
       std::string kept;
       for (const Json& old : RbacArray(current, "users"))
@@ -146,7 +157,7 @@ Json SavedUsers(const SuiteContext& context, const Json& current, const Json& se
 
 // The document a save leaves: the switches, roles and users sent (each falling back to the stored
 // value), with the stored audit log.
-Json NextDocument(const SuiteContext& context, const Json& input, const Json& current) {
+Json NextDocument(const Json& input, const Json& current) {
   Json next = Json::object();
   next["enabled"] = BoolMember(input, "enabled", IsRbacEnabled(current));
   next["requireLoginOnStart"] =
@@ -157,7 +168,7 @@ Json NextDocument(const SuiteContext& context, const Json& input, const Json& cu
   bool sentRoles = input.contains("roles") && input["roles"].is_array();
   next["roles"] = sentRoles ? input["roles"] : RbacArray(current, "roles");
   bool sentUsers = input.contains("users") && input["users"].is_array();
-  next["users"] = SavedUsers(context, current, sentUsers ? input["users"] : RbacArray(current, "users"));
+  next["users"] = SavedUsers(current, sentUsers ? input["users"] : RbacArray(current, "users"));
   next["auditLog"] = RbacArray(current, "auditLog");
   return next;
 }
@@ -197,7 +208,7 @@ void SaveStaff(const SuiteContext& context, const HeldFiles& held, SignInTable& 
   if (auth.authority == SaveAuthority::Throttled) return ReplyThrottled(reply, auth.lockedSeconds);
   if (auth.authority == SaveAuthority::Denied) return ReplySaveDenied(reply);
 
-  Json next = NextDocument(context, input, current);
+  Json next = NextDocument(input, current);
   if (Result checked = CheckAdministrators(next); !checked) return ErrorReply(reply, checked);
   std::string actor = auth.actingUser ? TextMember(*auth.actingUser, "name") : std::string();
   std::string note = Trim(TextMember(input, "auditNote"));
@@ -250,15 +261,22 @@ void HandleRbacAudit(const SuiteContext& context, SettingsFiles& files, const Si
                      const SuiteRequest& request, ApiReply& reply) {
   Json input = RequestObject(request);
   std::string event = Trim(TextMember(input, "event"));
-  if (event.empty()) return ReplyOk(reply);
   files.WithFiles([&](const HeldFiles& held) {
     Json document = LoadRbacConfig(context, held);
+    // The log says who did what, so only a signed-in user writes to it, and always as themselves.
     const Json* user = UserForToken(signIns, document, Trim(TextMember(input, "token")));
-    std::string actor = user ? TextMember(*user, "name", "Staff") : Trim(TextMember(input, "actor"));
-    AddAuditEntry(document, actor, event);
+    if (!user) {
+      Json body = Json::object();
+      body["ok"] = false;
+      body["rbacRequired"] = true;
+      body["error"] = "Please sign in with your staff account to perform this action.";
+      return JsonReply(reply, body, 401);
+    }
+    if (event.empty()) return ReplyOk(reply);
+    AddAuditEntry(document, TextMember(*user, "name", "Staff"), event);
     (void)SaveRbacConfig(context, held, document);
+    ReplyOk(reply);
   });
-  ReplyOk(reply);
 }
 
 void HandleRbacSave(const SuiteContext& context, SettingsFiles& files, SignInTable& signIns, SignInThrottle& throttle,

@@ -7,9 +7,11 @@
 #include <condition_variable>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "api/LedgerRoutes.h"
+#include "api/RequestLimits.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
@@ -17,6 +19,12 @@
 namespace orvela {
 
 namespace {
+
+using api::kListenQueue;
+using api::kMaxHeaderCount;
+using api::kMaxJsonNesting;
+using api::kMaxRequestBytes;
+using api::kSilenceLimit;
 
 // One thread per accepted connection; shutdown waits for the ones still running.
 class ThreadPerConnection : public httplib::TaskQueue {
@@ -44,13 +52,13 @@ class ThreadPerConnection : public httplib::TaskQueue {
 };
 
 
-ApiRequest ToApiRequest(const httplib::Request& req) {
+ApiRequest ToApiRequest(const httplib::Request& req, std::string body) {
   ApiRequest out;
   out.method = req.method;
   out.path = req.path;
   auto q = req.target.find('?');
   if (q != std::string::npos) out.query = req.target.substr(q + 1);
-  out.body = req.body;
+  out.body = std::move(body);
   for (const auto& [name, value] : req.headers) out.headers.emplace(AsciiLower(name), value);
   out.remoteAddress = req.remote_addr;
   return out;
@@ -62,14 +70,67 @@ void LogServerError(const ApiRequest& request, const std::string& error) {
   log::Error("500 for " + request.method + " " + request.path + ": " + error);
 }
 
+// Sent with every reply. The page is one self-contained file (its scripts and styles inline, its
+// logo a data: address), so it needs nothing from any other site, and no other site may frame it.
+constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
+    {"X-Content-Type-Options", "nosniff"},
+    {"X-Frame-Options", "SAMEORIGIN"},
+    {"Referrer-Policy", "no-referrer"},
+    {"Content-Security-Policy",
+     "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+     "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; object-src 'none'; "
+     "base-uri 'none'; form-action 'self'; frame-ancestors 'self'"},
+};
+
 void ToHttplibResponse(const ApiReply& reply, httplib::Response& res) {
   res.status = reply.status;
+  for (const auto& [name, value] : kSecurityHeaders) res.set_header(name, value);
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   if (reply.contentType.empty()) {
     res.body = reply.body;
   } else {
     res.set_content(reply.body, reply.contentType);
   }
+}
+
+void ReplyRefusal(httplib::Response& res, int status, const std::string& message) {
+  ApiReply reply;
+  ErrorReply(reply, message, status);
+  reply.headers = {{"Connection", "close"}};
+  ToHttplibResponse(reply, res);
+}
+
+// Reads the body in pieces, so a request that dribbles in is cut off when its time is up and one
+// larger than any the program takes is cut off before it is held whole.
+Result ReadBody(const httplib::ContentReader& reader, std::chrono::seconds readTime, std::string& body) {
+  auto deadline = std::chrono::steady_clock::now() + readTime;
+  Result outcome = Result::Ok();
+  reader([&](const char* data, size_t length) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      outcome = Result::Refused(408, "The request took too long to arrive and was not read.");
+      return false;
+    }
+    if (body.size() + length > kMaxRequestBytes) {
+      outcome = Result::Refused(413, "The request is larger than this program accepts.");
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  });
+  return outcome;
+}
+
+// What the server sends for a 500: the message with any file path taken out (the log keeps it
+// whole), so a reply never tells a caller where the program's files are.
+std::string WithoutPaths(const std::string& message) {
+  static const std::regex path(R"((^|[\s(:'"])(/|[A-Za-z]:\\)[^\s)'"]+)");
+  return std::regex_replace(message, path, "$1[a folder on this computer]");
+}
+
+ApiReply ServerErrorReply(const std::string& message) {
+  ApiReply reply;
+  ErrorReply(reply, WithoutPaths(message), 500);
+  return reply;
 }
 
 }  // namespace
@@ -82,27 +143,44 @@ std::string RequestErrorBody(const std::string& message) {
 }
 
 ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
-    : store_(store), appDir_(std::move(appDir)), port_(port) {
+    : store_(store), appDir_(std::move(appDir)), port_(port), requestReadTime_(api::kRequestReadTime) {
   if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new ThreadPerConnection; };
   // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
   // copy of the program share the port with the first instead of failing to listen.
-  server_->set_socket_options([](int sock) {
+  server_->set_socket_options([this](int sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenSocket_ = sock;
   });
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+  server_->set_payload_max_length(kMaxRequestBytes);
+  server_->set_read_timeout(kSilenceLimit);
+  server_->set_keep_alive_max_count(1);  // every reply says "Connection: close" anyway
+  auto answer = [this](const httplib::Request& req, httplib::Response& res, std::string body) {
+    if (req.headers.size() > kMaxHeaderCount)
+      return ReplyRefusal(res, 431, "The request carries more headers than this program accepts.");
     ApiReply reply;
-    HandleRequest(ToApiRequest(req), reply);
+    HandleRequest(ToApiRequest(req, std::move(body)), reply);
     ToHttplibResponse(reply, res);
   };
-  server_->Get(".*", handler);
-  server_->Post(".*", handler);
-  server_->Put(".*", handler);
-  server_->Patch(".*", handler);
-  server_->Delete(".*", handler);
-  server_->Options(".*", handler);
+  // GET and OPTIONS bodies are rare and small; the library reads them within the size limit.
+  auto readByLibrary = [answer](const httplib::Request& req, httplib::Response& res) { answer(req, res, req.body); };
+  auto withBody = [this, answer](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
+    std::string body;
+    if (Result read = ReadBody(reader, requestReadTime_, body); !read) return ReplyRefusal(res, read.status, read.message);
+    answer(req, res, std::move(body));
+  };
+  server_->Get(".*", readByLibrary);
+  server_->Options(".*", readByLibrary);
+  server_->Post(".*", withBody);
+  server_->Put(".*", withBody);
+  server_->Patch(".*", withBody);
+  server_->Delete(".*", withBody);
+  server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    ReplyRefusal(res, 500, "The request could not be completed.");
+  });
 }
 
 ApiServer::~ApiServer() {
@@ -120,6 +198,9 @@ void ApiServer::Execute() {
     listenState_ = -1;
     return;
   }
+  // The library listens with a queue of 5, so a burst of clients (phones reloading after the
+  // Wi-Fi returns) would wait on the kernel's retry timer; listening again only lengthens it.
+  if (listenSocket_ >= 0) listen(listenSocket_, kListenQueue);
   listenState_ = 1;
   if (gateway_) gateway_->Started();
   server_->listen_after_bind();
@@ -173,11 +254,14 @@ bool ApiServer::HandleInGateway(const ApiRequest& request, ApiReply& reply) {
   try {
     if (!gateway_->HandleRequest(request, gatewayReply)) return false;
   } catch (const std::exception& e) {
-    // The HTTP library answers it with its own 500; the log still gets the line.
     LogServerError(request, e.what());
-    throw;
+    gatewayReply = ServerErrorReply("The request could not be completed.");
   }
-  if (gatewayReply.status == 500) LogServerError(request, TextMember(ParseObject(gatewayReply.body), "error"));
+  if (gatewayReply.status == 500) {
+    std::string error = TextMember(ParseObject(gatewayReply.body), "error");
+    LogServerError(request, error);
+    gatewayReply = ServerErrorReply(error);
+  }
   reply = std::move(gatewayReply);
   reply.headers.emplace_back("Connection", "close");
   reply.headers.emplace_back("Cache-Control", "no-cache");
@@ -185,6 +269,13 @@ bool ApiServer::HandleInGateway(const ApiRequest& request, ApiReply& reply) {
 }
 
 void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
+  // 0. A body nested deeper than any form sends is refused before anything parses it: reading,
+  // copying or printing such a document recurses once per level and would overflow the stack.
+  if (!JsonNestingWithin(request.body, kMaxJsonNesting)) {
+    ErrorReply(reply, "The request is nested deeper than this program accepts.", 400);
+    reply.headers = {{"Connection", "close"}};
+    return;
+  }
   // 1. The gateway: whatever it answers is sent as it is.
   if (gateway_ && HandleInGateway(request, reply)) return;
   // 2-3. The interface page and its icon font.
@@ -201,8 +292,9 @@ void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
   try {
     HandleLedger(request, reply);
   } catch (const std::exception& e) {
+    // The database's own text stays in the log: the user gets a sentence, never a path.
     LogServerError(request, e.what());
-    ReplyJson(reply, RequestErrorBody(e.what()), 500);
+    ReplyJson(reply, RequestErrorBody("the ledger could not complete it. The details are in the program's log."), 500);
   }
 }
 
@@ -227,6 +319,14 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
     response["error"] = "Unknown request.";
     ReplyJson(reply, response.dump(), 404);
     return;
+  }
+  if (hasObject) {
+    if (Result fits = api::CheckTextLengths(requestObject); !fits) {
+      response["ok"] = false;
+      response["error"] = fits.message;
+      ReplyJson(reply, DumpJson(response), 200);
+      return;
+    }
   }
   api::RouteContext ctx{store_, appDir_, hasObject ? &requestObject : nullptr, response};
   route->handler(ctx);

@@ -6,6 +6,7 @@
 // starving the pool. Every 500 it answers is written to the log.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,9 @@ class ApiServer {
   OrvelaDB& Store() { return store_; }
   std::mutex& ApiLock() { return apiLock_; }
 
+  // The time a whole request body may take to arrive (tests shorten it); before Start().
+  void SetRequestReadTime(std::chrono::seconds limit) { requestReadTime_ = limit; }
+
   // Sets the gateway before Start(); it sees every request first.
   void SetGateway(std::unique_ptr<RequestGateway> gateway);
   RequestGateway* Gateway() const { return gateway_.get(); }
@@ -67,6 +71,8 @@ class ApiServer {
   std::unique_ptr<RequestGateway> gateway_;
   std::thread thread_;
   std::atomic<int> listenState_{0};  // 0 starting, 1 listening, -1 failed
+  int listenSocket_ = -1;
+  std::chrono::seconds requestReadTime_;
 };
 
 // The envelope for an error that escaped a ledger route: {"ok":false,"error":"Request error: ..."}.

@@ -53,7 +53,7 @@ void RunControllerWindow(const std::string& title, const std::string& url) {
   if (platform::RunControllerWindowLoop(spec)) return;
   std::fprintf(stderr, "No desktop display could be opened; the server keeps running at %s\n", url.c_str());
   std::fflush(stderr);
-  for (;;) platform::SleepMs(1000);
+  ServeUntilStopped(url);
 }
 
 }  // namespace orvela::app

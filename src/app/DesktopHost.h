@@ -9,7 +9,7 @@ namespace orvela::app {
 // export; true only when the export returned exactly 1 (its window has closed).
 bool RunWebViewHost(const std::string& title, const std::string& url, int width, int height);
 // Opens the URL in the browser and shows the controller window until it is closed. With no
-// display it says so on stderr and keeps the server running until the process is ended.
+// display it says so on stderr and keeps the server running until the process is asked to stop.
 void RunControllerWindow(const std::string& title, const std::string& url);
 // ui/app-icon.ico, else the first *.ico in the folder, else the first ui/*.ico, else "".
 std::string FindAppIcon(const std::string& folder);

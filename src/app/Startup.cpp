@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "app/DesktopHost.h"
+#include "base/Files.h"
+#include "base/Log.h"
 #include "base/Text.h"
 #include "platform/Platform.h"
 
@@ -63,16 +65,20 @@ std::string WaitForServerUrl(const std::string& baseUrl, int budgetMs) {
   return baseUrl;
 }
 
-void HeadlessWait(const std::string& url) {
+void ServeUntilStopped(const std::string& url) {
+  platform::PrepareStopSignals();
   std::printf("[Zendrilab] Local engine listening at %s\n", url.c_str());
   std::fflush(stdout);
-  for (;;) platform::SleepMs(1000);
+  int signal = platform::WaitForStopSignal();
+  std::printf("Stop requested (signal %d): closing the server and the ledger.\n", signal);
+  std::fflush(stdout);
 }
 
 void RunUserInterface(const std::vector<std::string>& args, const std::string& title, const std::string& baseUrl,
                       int width, int height) {
+  // main starts the interface only once this copy listens on baseUrl, so the search ends there.
   std::string url = WaitForServerUrl(baseUrl, 6500);
-  if (IsHeadlessRequested(args)) HeadlessWait(url);
+  if (IsHeadlessRequested(args)) return ServeUntilStopped(url);
   if (!RunWebViewHost(title, url, width, height)) RunControllerWindow(title, url);
 }
 
@@ -83,6 +89,31 @@ uint16_t PortFromArgs(const std::vector<std::string>& args) {
     if (port != 0) return port;
   }
   return kDefaultPort;
+}
+
+std::string InstanceLockPathFor(const std::string& appDir) { return DataFolderFor(appDir) + "orvela_vinto.lock"; }
+
+int HandOverToRunningCopy(const std::vector<std::string>& args, const std::string& appDir) {
+  std::string text = Trim(ReadWholeFile(InstanceLockPathFor(appDir)).value_or(""));
+  uint16_t port = ParsePortFromUrl(":" + text, kDefaultPort);
+  std::string url = fmt::format("http://127.0.0.1:{}/", port);
+  bool headless = IsHeadlessRequested(args);
+  std::printf("OrvelaVinto is already running from this folder at %s; %s\n", url.c_str(),
+              headless ? "this copy ends." : "opening its window instead.");
+  std::fflush(stdout);
+  if (!headless) platform::OpenUrl(url);
+  return 0;
+}
+
+int ReportPortTaken(uint16_t port) {
+  std::string message = fmt::format(
+      "Port {} is already taken by another program or by a copy of OrvelaVinto running from another folder. "
+      "Close it, or start this copy with --port and a free port number.",
+      port);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  log::Error(message);
+  return 2;
 }
 
 }  // namespace orvela::app

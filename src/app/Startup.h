@@ -24,11 +24,22 @@ std::string DbPathFor(const std::string& appDir);
 bool IsHeadlessRequested(const std::vector<std::string>& args);
 uint16_t ParsePortFromUrl(const std::string& url, uint16_t defaultPort);
 std::string WaitForServerUrl(const std::string& baseUrl, int budgetMs);
-[[noreturn]] void HeadlessWait(const std::string& url);
+// Says where the server listens and serves until the process is asked to stop.
+void ServeUntilStopped(const std::string& url);
+// Returns when the window is closed or, without one, when the process is asked to stop.
 void RunUserInterface(const std::vector<std::string>& args, const std::string& title, const std::string& baseUrl,
                       int width, int height);
 
 // The extra --port N switch; the default port when absent or invalid.
 uint16_t PortFromArgs(const std::vector<std::string>& args);
+
+// The lock file that marks the program folder as in use; it holds the running copy's port.
+std::string InstanceLockPathFor(const std::string& appDir);
+// Another copy already runs from this program folder: shows its window (none when headless) and
+// says so. The exit code for this copy.
+int HandOverToRunningCopy(const std::vector<std::string>& args, const std::string& appDir);
+// This copy could not listen on its port while no other copy runs from its folder: says so. The
+// exit code for this copy.
+int ReportPortTaken(uint16_t port);
 
 }  // namespace orvela::app

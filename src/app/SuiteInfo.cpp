@@ -2,6 +2,7 @@
 
 #include "app/QrMatrix.h"
 #include "business/BusinessProfile.h"
+#include "access/PermissionGate.h"
 #include "messaging/IntegrationSettings.h"
 #include "messaging/JsonList.h"
 #include "messaging/Notifications.h"
@@ -44,7 +45,7 @@ void AddStoredMembers(const SuiteContext& context, const HeldFiles& held, const 
 }  // namespace
 
 void HandleSuiteInfo(const SuiteContext& context, SettingsFiles& files, const suite::UpdateState& update,
-                     const messaging::HardwareCache& hardware, const SuiteRequest&, ApiReply& reply) {
+                     const messaging::HardwareCache& hardware, const SuiteRequest& request, ApiReply& reply) {
   ordered_json info;
   info["ok"] = true;
   info["appSlug"] = context.Slug();
@@ -58,6 +59,8 @@ void HandleSuiteInfo(const SuiteContext& context, SettingsFiles& files, const su
   files.WithFiles([&](const HeldFiles& held) { AddStoredMembers(context, held, hardware, info); });
   // The interface draws the phone address's QR code from these rows, without any outside service.
   info["lanPhoneQR"] = QrRows(LanPhoneUrl(context));
+  // The integration settings (even masked) are read on this machine only; phones get the rest.
+  if (!IsThisMachine(request.http.remoteAddress)) info.erase("integrations");
   JsonReply(reply, info);
 }
 

@@ -6,6 +6,7 @@
 #include "api/ApiServer.h"
 #include "app/Startup.h"
 #include "app/SuiteServices.h"
+#include "base/Files.h"
 #include "base/Log.h"
 #include "ledger/OrvelaDB.h"
 #include "platform/Platform.h"
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
   std::string appDir = app::AppDir();
   platform::SetCurrentDirectory(appDir);
   uint16_t port = app::PortFromArgs(args);
+  // A stop asked for while the ledger opens still closes it in order.
+  platform::PrepareStopSignals();
+  // One copy per program folder: a second one hands over to the first before touching the ledger.
+  EnsurePrivateFolder(app::DataFolderFor(appDir));
+  if (!platform::HoldInstanceLock(app::InstanceLockPathFor(appDir), std::to_string(port)))
+    return app::HandOverToRunningCopy(args, appDir);
   log::OpenFile(app::DataFolderFor(appDir) + "orvela_vinto.log");
 
   auto store = std::make_unique<OrvelaDB>(app::DbPathFor(appDir));
@@ -30,17 +37,20 @@ int main(int argc, char** argv) {
   auto server = std::make_unique<ApiServer>(*store, appDir, port);
   server->SetGateway(app::AssembleGateway(*suite, *server));
   server->Start();
-  if (!server->WaitUntilListening()) log::Error("The server could not listen on port " + std::to_string(port));
-
-  std::string baseUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
-  app::RunUserInterface(args, app::kWindowTitle, baseUrl, app::kWindowWidth, app::kWindowHeight);
+  int exitCode = 0;
+  if (server->WaitUntilListening()) {
+    std::string baseUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
+    app::RunUserInterface(args, app::kWindowTitle, baseUrl, app::kWindowWidth, app::kWindowHeight);
+  } else {
+    exitCode = app::ReportPortTaken(port);
+  }
 
   // The server goes first (its gateway refers to the suite), the suite's background work next,
-  // the ledger last.
+  // the ledger last (its destructor writes the journal back into the ledger file).
   server->StopServer();
   server->WaitFor();
   server.reset();
   suite.reset();
   store.reset();
-  return 0;
+  return exitCode;
 }

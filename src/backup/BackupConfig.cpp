@@ -64,6 +64,8 @@ void ApplyRequest(const SuiteContext& context, const json& request, ordered_json
 
 // The settings change under the files' hold; ok, or the refusal to send.
 Result SaveRequest(const SuiteContext& context, const HeldFiles& files, const json& request) {
+  for (const char* member : {"localFolder", "networkFolder"})
+    if (Result chosen = CheckChosenBackupFolder(context, TextMember(request, member)); !chosen) return chosen;
   ordered_json config = LoadBackupConfig(context, files);
   ApplyRequest(context, request, config);
   bool enabled = config["enabled"].get<bool>();

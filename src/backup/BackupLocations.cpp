@@ -209,6 +209,43 @@ BackupReply PickBackupFolder(const nlohmann::json& request) {
   return reply;
 }
 
+Result CheckChosenBackupFolder(const SuiteContext& context, const std::string& folder) {
+  std::string chosen = Trim(folder);
+  if (chosen.empty()) return Result::Ok();
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fs::path(chosen), ec);
+  if (!ec && fs::path(chosen).is_absolute()) {
+    std::vector<std::string> roots = {context.AppDir(), platform::HomeFolder(), "/media", "/mnt", "/run/media", "/srv",
+                                      "/net"};
+    for (const std::string& root : roots) {
+      if (Trim(root).empty()) continue;
+      fs::path base = fs::weakly_canonical(fs::path(Expanded(root)), ec);
+      if (ec || base == base.root_path()) continue;
+      auto [mismatch, rest] = std::mismatch(base.begin(), base.end(), canonical.begin(), canonical.end());
+      if (mismatch == base.end()) return Result::Ok();
+    }
+  }
+  return Result::Refused(422, "Choose a backup folder inside your home folder, the program's folder or a drive "
+                              "(the Browse button finds one).");
+}
+
+bool IsSavedBackupPath(const SuiteContext& context, SettingsFiles& files, const std::string& path) {
+  std::string lower = AsciiLower(Trim(path));
+  if (lower.size() < 8 || lower.compare(lower.size() - 7, 7, ".zndbkp") != 0) return false;
+  std::error_code ec;
+  fs::path file = fs::weakly_canonical(fs::path(Trim(path)), ec);
+  if (ec) return false;
+  Folders folders = ConfiguredFolders(context, files);
+  std::vector<std::string> known = {folders.local, folders.shared, context.AppDir() + "backups"};
+  for (const auto& drive : DetectSyncFolders(context.Slug(), platform::HomeFolder())) known.push_back(drive["path"]);
+  for (const std::string& folder : known) {
+    if (Trim(folder).empty()) continue;
+    fs::path canonical = fs::weakly_canonical(fs::path(Expanded(folder)), ec);
+    if (!ec && file.parent_path() == canonical) return true;
+  }
+  return false;
+}
+
 BackupReply DownloadBackup(const SuiteContext& context, SettingsFiles& files, const std::string& file,
                            const std::string& source) {
   std::string raw = Trim(file);

@@ -30,6 +30,18 @@ BackupReply PickBackupFolder(const nlohmann::json& request);
 BackupReply DownloadBackup(const SuiteContext& context, SettingsFiles& files, const std::string& file,
                            const std::string& source);
 
+// A backup folder typed or picked for the local or shared copy: blank, or a folder (once ".."
+// steps are resolved) inside the program's folder, the user's home folder or where drives and
+// network shares are mounted (/media, /mnt, /run/media, /srv, /net). Anything else (system
+// folders) is refused, so a request cannot make the program write there.
+[[nodiscard]] Result CheckChosenBackupFolder(const SuiteContext& context, const std::string& folder);
+
+// True when the path names a backup archive ("*.zndbkp") lying directly in one of the folders
+// the program keeps backups in: its own, the configured local and shared folders, or a
+// synchronised folder found on this computer. Restore reads nothing else, so a request cannot use
+// it to probe or read other files.
+bool IsSavedBackupPath(const SuiteContext& context, SettingsFiles& files, const std::string& path);
+
 // The folder with a separator added when it has none at its end.
 std::string WithSeparator(const std::string& folder);
 

@@ -3,6 +3,7 @@
 #include "backup/ArchiveDocument.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupConfig.h"
+#include "backup/BackupLocations.h"
 #include "backup/SafeFiles.h"
 #include "base/Codec.h"
 #include "base/Files.h"
@@ -25,8 +26,8 @@ struct ArchiveBytes {
   std::string bytes;
 };
 
-// The archive uploaded in Base64, or the one saved at the given path.
-ArchiveBytes ArchiveFrom(const nlohmann::json& request) {
+// The archive uploaded in Base64, or the one saved at the given path in a backup folder.
+ArchiveBytes ArchiveFrom(const SuiteContext& context, SettingsFiles& files, const nlohmann::json& request) {
   std::string data = Trim(TextMember(request, "dataBase64"));
   if (!data.empty()) {
     auto decoded = Base64Decode(data);
@@ -36,6 +37,10 @@ ArchiveBytes ArchiveFrom(const nlohmann::json& request) {
   std::string filePath = Trim(TextMember(request, "filePath"));
   if (filePath.empty())
     return {Result::Refused(422, "Select a saved backup from the list or choose a backup file to restore."), {}};
+  if (!IsSavedBackupPath(context, files, filePath))
+    return {Result::Refused(403, "Only a backup saved in one of the program's backup folders can be restored from a "
+                                 "path. Choose it from the list, or upload the file."),
+            {}};
   auto bytes = ReadWholeFile(filePath);
   if (!bytes) return {Result::Refused(404, "Selected backup archive file could not be read from folder."), {}};
   return {Result::Ok(), std::move(*bytes)};
@@ -47,7 +52,7 @@ BackupReply RestoreBackup(const SuiteContext& context, SettingsFiles& files, con
   std::string passphrase = PassphraseFor(context, files, request);
   if (passphrase.size() < 4)
     return BackupReply::Refused(422, "Enter your backup password to unlock and restore this backup.");
-  ArchiveBytes archive = ArchiveFrom(request);
+  ArchiveBytes archive = ArchiveFrom(context, files, request);
   if (!archive.result) return BackupReply::Refused(archive.result);
 
   OpenedArchive opened = OpenArchive(archive.bytes, passphrase);

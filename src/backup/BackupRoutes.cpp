@@ -38,6 +38,9 @@ void HandleBackupRunNow(const SuiteContext& context, SettingsFiles& files, const
   run.scheduled = false;
   run.includeData = BoolMember(object, "downloadBase64", false);
   run.uploadToCloud = BoolMember(object, "uploadToCloud", false);
+  for (const std::string& folder : {run.localFolder, run.networkFolder})
+    if (Result chosen = CheckChosenBackupFolder(context, folder); !chosen)
+      return SendBackupReply(reply, BackupReply::Refused(chosen));
   SendBackupReply(reply, RunBackup(context, files, run));
 }
 

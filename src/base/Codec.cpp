@@ -116,6 +116,15 @@ std::string Sha256(std::string_view bytes) {
 
 std::string Sha256Hex(std::string_view bytes) { return HexLower(Sha256(bytes)); }
 
+std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int iterations, size_t length) {
+  std::string out(length, '\0');
+  int ok = PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()),
+                             reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                             iterations, EVP_sha256(), static_cast<int>(length), reinterpret_cast<unsigned char*>(out.data()));
+  if (ok != 1) throw std::runtime_error("PBKDF2 failed.");
+  return out;
+}
+
 std::string HmacSha256(std::string_view key, std::string_view message) {
   unsigned char tag[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

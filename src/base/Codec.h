@@ -26,6 +26,8 @@ std::string Sha256(std::string_view bytes);
 std::string Sha256Hex(std::string_view bytes);
 // The 32-byte HMAC-SHA-256 of the message under the key.
 std::string HmacSha256(std::string_view key, std::string_view message);
+// PBKDF2 with HMAC-SHA-256 (OpenSSL): length raw bytes stretched from the secret and salt.
+std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int iterations, size_t length);
 
 // Incremental SHA-256 for digests over several pieces without joining them first.
 class Sha256Stream {

@@ -17,4 +17,20 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return out.str();
 }
 
+bool EnsurePrivateFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) return false;
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  return !ec;
+}
+
+bool MakeFilePrivate(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+  return !ec;
+}
+
 }  // namespace orvela

@@ -33,8 +33,12 @@ double NumberMember(const Json& object, std::string_view key, double fallback) {
   return member && member->is_number() ? member->template get<double>() : fallback;
 }
 
-// The text parsed as a JSON object; an empty object when it is blank, does not parse, or is not
-// an object.
+// True when no array or object in the JSON text is nested more than maxDepth deep. Counts
+// brackets outside strings in one pass, without parsing, so a hostile document costs nothing.
+bool JsonNestingWithin(std::string_view text, size_t maxDepth);
+
+// The text parsed as a JSON object; an empty object when it is blank, does not parse, is not an
+// object, or is nested more than 64 levels deep (such a document could overflow the stack later).
 nlohmann::json ParseObject(std::string_view text);
 nlohmann::ordered_json ParseOrderedObject(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "base/Text.h"
 
+#include <cctype>
 #include <ctime>
 
 namespace orvela {
@@ -64,6 +65,14 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool IsHexColour(std::string_view text) {
+  std::string colour = Trim(text);
+  if (colour.size() != 7 || colour[0] != '#') return false;
+  for (size_t i = 1; i < colour.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(colour[i]))) return false;
+  return true;
 }
 
 std::string DigitsOnly(std::string_view text) {

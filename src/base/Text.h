@@ -20,6 +20,8 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 // Only the characters "0" to "9", in order.
 std::string DigitsOnly(std::string_view text);
+// True for a colour written "#rrggbb" (hex digits in either case), blanks around ignored.
+bool IsHexColour(std::string_view text);
 // The text trimmed, with one trailing "/" or "\\" removed (how configured addresses are read).
 std::string WithoutTrailingSlash(std::string_view text);
 // Current local time in a strftime pattern, for example "%Y-%m-%d %H:%M:%S".

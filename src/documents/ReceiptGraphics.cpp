@@ -78,7 +78,7 @@ std::string BottomElements(const std::string& bottom) {
 
 std::string BrandColor(const ChurchSettings& settings) {
   std::string colour = Trim(settings.brandColor);
-  return EscapeHtml(colour.empty() ? kDefaultBrand : colour);
+  return EscapeHtml(IsHexColour(colour) ? colour : kDefaultBrand);
 }
 
 std::string LogoHtml(const ChurchSettings& settings, int size) {

@@ -31,6 +31,12 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
+// A field written as it is when it can be, quoted when it holds a separator, a quote or a line
+// break (a line break typed into a payment mode or code would otherwise split the row).
+std::string CsvField(const std::string& text) {
+  return text.find_first_of(",\"\r\n") == std::string::npos ? text : Quoted(text);
+}
+
 }  // namespace
 
 std::string ExportReportFileName(const std::string& kind) {
@@ -60,8 +66,8 @@ std::string RegisterCsv(const RegisterExport& values) {
   std::vector<std::string> lines = {header + ",TotalKES"};
   for (const ReceiptRecord& r : values.receipts) {
     const FundAmounts& f = r.funds;
-    lines.push_back(fmt::format("{},{},{},{},{},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f}", r.receiptNo, r.createdAt,
-                                Quoted(r.giverName), r.paymentMode, r.txRef, f.tithe, f.offering, f.harambee,
+    lines.push_back(fmt::format("{},{},{},{},{},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f}", CsvField(r.receiptNo),
+                                CsvField(r.createdAt), Quoted(r.giverName), CsvField(r.paymentMode), CsvField(r.txRef), f.tithe, f.offering, f.harambee,
                                 f.welfare, f.thanksgiving, r.totalKes));
   }
   return JoinCrLf(lines);

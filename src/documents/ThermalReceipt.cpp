@@ -1,6 +1,7 @@
 #include "documents/ThermalReceipt.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/MoneyText.h"
 #include "base/Text.h"
@@ -57,14 +58,18 @@ std::vector<std::string> WrapWords(const std::string& text, int firstRoom, int r
       pending = true;
       continue;
     }
-    std::string rest = word;
-    while (Length(rest) > room()) {
-      line = Utf8Prefix(rest, static_cast<size_t>(room()));
-      rest = Utf8Suffix(rest, static_cast<size_t>(room()));
+    // One pass along the word: cutting a copy of the rest for every piece would make a long
+    // word (a pasted megabyte of text) take quadratic time.
+    std::string_view rest = word;
+    while (length > room()) {
+      int cut = room();
+      line = Utf8Prefix(rest, static_cast<size_t>(cut));
+      rest.remove_prefix(line.size());
+      length -= cut;
       endLine();
     }
     if (!rest.empty()) {
-      line = rest;
+      line = std::string(rest);
       pending = true;
     }
   }

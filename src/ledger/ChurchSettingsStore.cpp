@@ -8,6 +8,8 @@ namespace orvela {
 
 namespace {
 
+constexpr const char* kDefaultBrandColour = "#1e3a8a";
+
 struct Preset {
   const char* key;
   std::array<const char*, 11> words;  // group singular .. sign3 title, in record order
@@ -67,7 +69,8 @@ ChurchSettings OrvelaDB::LoadSettings() {
   s.phoneEmail = q->Text("phone_email");
   s.givingNote = q->Text("giving_note");
   s.logoDataUri = q->Text("logo_data_uri");
-  s.brandColor = q->Text("brand_color");
+  // Earlier releases stored any text here; only a colour may reach a page's style.
+  s.brandColor = IsHexColour(q->Text("brand_color")) ? Trim(q->Text("brand_color")) : kDefaultBrandColour;
   s.groupSingular = q->Text("group_singular");
   s.groupPlural = q->Text("group_plural");
   s.projectTerm = q->Text("project_term");
@@ -84,6 +87,7 @@ ChurchSettings OrvelaDB::LoadSettings() {
 
 Result OrvelaDB::SaveSettings(const ChurchSettings& s) {
   if (IsBlank(s.churchName)) return Refusal("Please enter the Church or Parish name.");
+  if (!IsHexColour(s.brandColor)) return Refusal("Please choose the brand colour as a colour such as #1e3a8a.");
   static const std::string kUpsert =
       "INSERT INTO church_settings ( id, church_name, denomination, motto, address_line, phone_email, "
       "giving_note,  logo_data_uri, brand_color, group_singular, group_plural, project_term,  fund1_label, "

@@ -14,14 +14,18 @@ int32_t Count32(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// Rows written by earlier releases may spell a mode in any case, with blanks or hyphens
+// ("MPESA", "M-Pesa "): each is matched by its letters alone.
+#define ORVELA_MODE_KEY "LOWER(REPLACE(REPLACE(REPLACE(payment_mode, ' ', ''), '-', ''), char(9), ''))"
+
 void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f) {
   auto q = db.OpenQuery(
       "SELECT COUNT(*) AS cnt, COALESCE(SUM(total_kes),0) AS tot, COALESCE(SUM(tithe_kes),0) AS tithe, "
       "COALESCE(SUM(offering_kes),0) AS off, COALESCE(SUM(harambee_kes),0) AS har, "
       "COALESCE(SUM(welfare_kes),0) AS wel, COALESCE(SUM(thanksgiving_kes),0) AS thk, "
-      "COALESCE(SUM(CASE WHEN payment_mode='M-Pesa' THEN total_kes ELSE 0 END),0) AS mp, "
-      "COALESCE(SUM(CASE WHEN payment_mode='Cash Envelope' THEN total_kes ELSE 0 END),0) AS cs, "
-      "COALESCE(SUM(CASE WHEN payment_mode NOT IN ('M-Pesa','Cash Envelope') THEN total_kes ELSE 0 END),0) AS bk "
+      "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='mpesa' THEN total_kes ELSE 0 END),0) AS mp, "
+      "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='cashenvelope' THEN total_kes ELSE 0 END),0) AS cs, "
+      "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY " NOT IN ('mpesa','cashenvelope') THEN total_kes ELSE 0 END),0) AS bk "
       "FROM receipts;");
   if (q->Eof()) return;
   f.receiptCount = Count32(q->Int("cnt"));

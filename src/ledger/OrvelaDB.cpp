@@ -2,14 +2,31 @@
 
 #include <filesystem>
 
+#include "base/Files.h"
+#include "base/Log.h"
+
 namespace orvela {
 
 namespace {
 
+// Full synchronous commits: an acknowledged receipt is on the disk before the reply goes, so it
+// survives a power cut and not only a killed process (imports stay quick as one transaction).
 constexpr const char* kConnectionSettings =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; "
     "PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; PRAGMA busy_timeout=5000; "
     "PRAGMA foreign_keys=ON;";
+
+// What the ledger's safety rests on, read back after the settings: the value each must report.
+struct CheckedSetting {
+  const char* query;
+  const char* column;
+  const char* expected;
+};
+constexpr CheckedSetting kCheckedSettings[] = {
+    {"PRAGMA journal_mode;", "journal_mode", "wal"},
+    {"PRAGMA synchronous;", "synchronous", "2"},
+    {"PRAGMA foreign_keys;", "foreign_keys", "1"},
+};
 
 // Ten tables, the phone index right after members, the giving index right after receipts, then
 // the one migration.
@@ -126,7 +143,10 @@ OrvelaDB::OrvelaDB(const std::string& path) {
   fs::path full = fs::absolute(fs::path(path));
   if (full.has_parent_path()) fs::create_directories(full.parent_path());
   connection_ = sql::Connection(full.string());
-  connection_.TryExec(kConnectionSettings);  // result deliberately not examined
+  // The ledger holds members' names, phones and giving: the owner's alone. SQLite gives its
+  // journal files the ledger file's permissions.
+  if (!MakeFilePrivate(full.string())) throw sql::Error(SQLITE_PERM, "The ledger file could not be made private.");
+  ApplyConnectionSettings();
   CreateSchema();
   SeedDefaults();
 }
@@ -137,6 +157,35 @@ OrvelaDB::~OrvelaDB() {
   inTransaction_ = false;
   connection_.TryExec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA optimize;");
   connection_.Close();
+}
+
+void OrvelaDB::ApplyConnectionSettings() {
+  connection_.Exec(kConnectionSettings);
+  for (const CheckedSetting& setting : kCheckedSettings) {
+    sql::Statement statement(connection_.Handle(), setting.query);
+    std::string value = statement.Step() ? statement.Text(0) : std::string();
+    if (value != setting.expected)
+      throw sql::Error(SQLITE_ERROR, std::string("The ledger connection setting ") + setting.column + " is " + value +
+                                         " instead of " + setting.expected + ".");
+  }
+}
+
+std::string OrvelaDB::WriteFailureMessage(const sql::Error& error) {
+  log::Error(std::string("A ledger write was refused: ") + error.what());
+  switch (error.Code()) {
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+      return "The group, member or project this entry refers to does not exist. Please choose one from the list.";
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+      return "This entry is already recorded: a number or code it uses is taken. Please check it and try again.";
+    case SQLITE_FULL:
+      return "The disk is full, so the entry was not saved. Free some space and try again.";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "The ledger is busy. Please try again in a moment.";
+    default:
+      return "The entry could not be saved to the ledger. Please try again; the details are in the program's log.";
+  }
 }
 
 void OrvelaDB::EnsureTransaction() {
@@ -155,6 +204,14 @@ void OrvelaDB::RunControl(const char* sql) {
 
 void OrvelaDB::Commit() {
   if (inTransaction_) RunControl("COMMIT;");
+  if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
+}
+
+void OrvelaDB::SetFullDurability(bool full) {
+  if (inTransaction_) RunControl("COMMIT;");
+  std::string error;
+  const char* sql = full ? "PRAGMA synchronous=FULL; PRAGMA wal_checkpoint(FULL);" : "PRAGMA synchronous=NORMAL;";
+  if (!connection_.TryExec(sql, &error)) log::Error("The ledger's durability could not be set: " + error);
   if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
 }
 

@@ -83,10 +83,14 @@ class OrvelaDB {
   int64_t LastInsertId() const { return connection_.LastInsertId(); }
   int Changes() const { return connection_.Changes(); }
   void Commit();    // COMMIT, then BEGIN at once
+  // Full (every commit on the disk before it returns, the default) or batched durability (commits
+  // reach the disk at the next full one); going back to full writes everything out at once.
+  void SetFullDurability(bool full);
   void Rollback();  // ROLLBACK, then BEGIN at once
 
   // Runs body (which issues Execute calls) as one operation: commit-and-continue on success;
-  // on sql::Error rollback-and-continue and refuse with SQLite's text.
+  // on sql::Error rollback-and-continue and refuse with a sentence for the user (SQLite's own text
+  // goes to the log).
   template <class Body>
   Result WriteOperation(Body&& body) {
     try {
@@ -95,9 +99,12 @@ class OrvelaDB {
       return Result::Ok();
     } catch (const sql::Error& e) {
       Rollback();
-      return Refusal(e.what());
+      return Refusal(WriteFailureMessage(e));
     }
   }
+
+  // The sentence a user sees for a write SQLite refused; the log gets SQLite's text.
+  static std::string WriteFailureMessage(const sql::Error& error);
 
   // ---- Church settings and presets ----
   static void ApplyPreset(const std::string& denomination, ChurchSettings& settings);
@@ -154,6 +161,8 @@ class OrvelaDB {
 
  private:
   friend class Query;
+  // The connection settings, each one the ledger relies on read back; throws when one did not take.
+  void ApplyConnectionSettings();
   void CreateSchema();
   void SeedDefaults();
   void EnsureTransaction();
@@ -168,5 +177,9 @@ class OrvelaDB {
   bool inTransaction_ = false;
   int liveQueries_ = 0;
 };
+
+// The payment mode as the ledger stores it: one of the form's modes whatever its spelling ("MPESA",
+// "m-pesa " -> "M-Pesa"), otherwise the text trimmed and on one line.
+std::string CanonicalPaymentMode(const std::string& mode);
 
 }  // namespace orvela

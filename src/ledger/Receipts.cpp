@@ -1,6 +1,8 @@
 // Receipt recording: one gift as a numbered official receipt over the five funds, with its pledge
 // payment and thank-you SMS landing in the same transaction, and the lookup of a receipt by number.
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "base/MoneyText.h"
@@ -37,6 +39,32 @@ sql::Value TextOrNull(const std::string& text) { return text.empty() ? sql::Valu
 
 Outcome<ReceiptRecord> Refused(std::string message) { return {Refusal(std::move(message)), {}}; }
 
+// The modes the receipt form offers.
+constexpr const char* kPaymentModes[] = {"M-Pesa", "Cash Envelope", "Bank Transfer", "Cheque"};
+
+// Letters and digits only, in lower case: "MPESA", "m-pesa " and "M-Pesa" share one key.
+std::string ModeKey(std::string_view mode) {
+  std::string key;
+  for (char c : mode)
+    if (std::isalnum(static_cast<unsigned char>(c))) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+}  // namespace
+
+std::string CanonicalPaymentMode(const std::string& mode) {
+  std::string key = ModeKey(mode);
+  for (const char* known : kPaymentModes)
+    if (ModeKey(known) == key) return known;
+  // Another mode is kept as typed, on one line.
+  std::string oneLine = Trim(mode);
+  for (char& c : oneLine)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return oneLine;
+}
+
+namespace {
+
 }  // namespace
 
 std::string OrvelaDB::NextReceiptNo() {
@@ -55,7 +83,8 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
   double total = funds.Total();
   if (!(total > 0.009)) return Refused("Please enter an amount greater than KES 0 in at least one fund.");
   std::string code = AsciiUpper(Trim(gift.txRef));
-  if (SameTextAscii(gift.paymentMode, "M-Pesa") && code.empty())
+  std::string mode = CanonicalPaymentMode(gift.paymentMode);
+  if (mode == "M-Pesa" && code.empty())
     return Refused("Please enter the M-Pesa confirmation code so it cannot be recorded twice.");
   if (!code.empty()) {
     auto dup = OpenQuery("SELECT receipt_no FROM receipts WHERE tx_ref = :ref;", {{":ref", code}});
@@ -86,7 +115,7 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
   ChurchSettings settings = LoadSettings();
   // Taken last before the writes: the number is read in the transaction that inserts the row.
   receipt.receiptNo = NextReceiptNo();
-  receipt.paymentMode = gift.paymentMode;
+  receipt.paymentMode = mode;
   receipt.txRef = code;
   receipt.totalKes = total;
   receipt.funds = funds;

@@ -78,6 +78,13 @@ bool OrvelaDB::WriteStatementTemplate(const std::string& path) {
 Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
   ImportCounts counts;
   if (!std::filesystem::exists(path)) return {Refusal("Statement file not found: " + path), counts};
+  // Each line still commits on its own, but the lines reach the disk together at the end (a line
+  // at a time would make a long statement crawl); a re-run after a power cut skips what is in.
+  struct BatchedDurability {
+    OrvelaDB& db;
+    explicit BatchedDurability(OrvelaDB& owner) : db(owner) { db.SetFullDurability(false); }
+    ~BatchedDurability() { db.SetFullDurability(true); }
+  } batched(*this);
   const int64_t campaignId = ActiveCampaign();
   for (const std::string& text : statement::SplitLines(ReadStatementFile(path))) {
     statement::StatementLine line;

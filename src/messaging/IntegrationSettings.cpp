@@ -52,6 +52,53 @@ ordered_json MergeProviderConfig(const json& incoming, const ordered_json* store
   return merged;
 }
 
+// Each kind of provider: the member naming the provider and its configuration object.
+struct ProviderKind {
+  const char* provider;
+  const char* config;
+};
+constexpr ProviderKind kProviderKinds[] = {
+    {"smsProvider", "smsProviderConfig"}, {"emailProvider", "emailProviderConfig"}, {"waProvider", "waProviderConfig"}};
+
+const ordered_json& ObjectMember(const ordered_json& settings, const char* key) {
+  static const ordered_json empty = ordered_json::object();
+  auto it = settings.find(key);
+  return it != settings.end() && it->is_object() ? *it : empty;
+}
+
+// True when the request gives the secret anew: a value that is neither blank nor the mask the
+// interface was shown for the stored one.
+bool GivesSecretAgain(const json& sent, const char* member, const ordered_json& stored) {
+  std::string value = Trim(TextMember(sent, member));
+  return !value.empty() && value != MaskSecret(TextMember(stored, member));
+}
+
+// A key goes only where it was given for: when a request moves a provider to another address (or
+// to another provider) and does not give the key again, the stored key is dropped rather than
+// sent to whoever the new address belongs to.
+void DropKeysOfMovedProviders(const SuiteContext& context, const json& request, const ordered_json& before,
+                              ordered_json& settings) {
+  auto endpoint = [&](const ordered_json& s) {
+    return Trim(TextMember(s, "mspaceEndpoint", IntegrationDefault(context, "mspaceEndpoint")));
+  };
+  if (endpoint(settings) != endpoint(before) && !GivesSecretAgain(request, "mspaceApiKey", before))
+    settings["mspaceApiKey"] = "";
+  for (const ProviderKind& kind : kProviderKinds) {
+    auto provider = [&](const ordered_json& s) { return TextMember(s, kind.provider, IntegrationDefault(context, kind.provider)); };
+    const ordered_json& oldConfig = ObjectMember(before, kind.config);
+    auto now = settings.find(kind.config);
+    if (now == settings.end() || !now->is_object()) continue;
+    bool moved = provider(settings) != provider(before) ||
+                 Trim(TextMember(*now, "instanceUrl")) != Trim(TextMember(oldConfig, "instanceUrl"));
+    if (!moved) continue;
+    const json* sent = FindMember(request, kind.config);
+    for (const char* member : kProviderSecrets) {
+      if (!now->contains(member)) continue;
+      if (!sent || !GivesSecretAgain(*sent, member, oldConfig)) (*now)[member] = "";
+    }
+  }
+}
+
 ordered_json MaskedProviderConfig(const ordered_json& settings, const char* key) {
   auto it = settings.find(key);
   if (it == settings.end() || !it->is_object()) return ordered_json::object();
@@ -145,6 +192,7 @@ std::string MaskSecret(std::string_view secret) {
 
 void ApplyIntegrationsRequest(const SuiteContext& context, const json& request, ordered_json& settings) {
   if (!request.is_object()) return;
+  const ordered_json before = settings;
   auto plain = [&](const char* key) {
     if (Has(request, key)) settings[key] = Trim(TextMember(request, key));
   };
@@ -205,6 +253,7 @@ void ApplyIntegrationsRequest(const SuiteContext& context, const json& request, 
   secret("syncPasskey");
   flag("cloudSyncEnabled", false);
   flag("notificationsEnabled", true);
+  DropKeysOfMovedProviders(context, request, before, settings);
 }
 
 ordered_json MaskedIntegrations(const SuiteContext& context, const ordered_json& s) {

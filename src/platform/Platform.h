@@ -24,7 +24,20 @@ bool OpenUrl(const std::string& url);
 std::string HostName();
 std::string HomeFolder();
 
-// A loaded shared library, unloaded when destroyed.
+// Blocks until the process is asked to stop (SIGTERM or SIGINT here) and returns the signal's
+// number. The handlers are put in place by the first call to PrepareStopSignals (or this), so a
+// stop asked for between the two is not lost.
+void PrepareStopSignals();
+int WaitForStopSignal();
+
+// Takes the lock on path (created when missing, owner-only) for the rest of the process's life
+// and writes text into it; false when another running process holds it. The system lets the lock
+// go when the process ends, however it ends.
+bool HoldInstanceLock(const std::string& path, const std::string& text);
+
+// A loaded shared library. It stays mapped for the life of the process even after this object
+// goes: a library such as a web view starts threads of its own that may still run when its entry
+// point has returned, and unmapping their code under them crashes the program.
 class SharedLibrary {
  public:
   static std::unique_ptr<SharedLibrary> Load(const std::string& path);

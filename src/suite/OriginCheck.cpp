@@ -59,6 +59,18 @@ bool OriginAllowed(const ApiRequest& request, ApiReply& refusal) {
     Refuse(refusal, "Request refused: this program answers only at this computer's own address.");
     return false;
   }
+  // Browsers say where a request comes from even when they send no Origin (an <img> or a link on
+  // another page): only this program's own pages ("same-origin") and the user's own typing or
+  // bookmarks ("none") may reach it. "same-site" is refused too: another port of this address is
+  // another program.
+  auto fetchSite = request.headers.find("sec-fetch-site");
+  if (fetchSite != request.headers.end()) {
+    std::string site = AsciiLower(Trim(fetchSite->second));
+    if (site != "same-origin" && site != "none") {
+      Refuse(refusal, "Request refused: it came from a page that is not part of this program.");
+      return false;
+    }
+  }
   auto origin = request.headers.find("origin");
   if (origin != request.headers.end()) {
     std::string expected = hostHeader == request.headers.end() ? std::string() : "http://" + Trim(hostHeader->second);

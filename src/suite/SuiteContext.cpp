@@ -1,5 +1,7 @@
 #include "suite/SuiteContext.h"
 
+#include "base/Files.h"
+
 #include <filesystem>
 
 #include "base/Codec.h"
@@ -38,9 +40,7 @@ SuiteContext::SuiteContext(const std::string& slug, const std::string& appName, 
       addresses_(std::move(hosts)) {
   std::string lan = platform::FirstLanIPv4();
   if (!lan.empty()) lanAddress_ = lan;
-  std::error_code ec;
-  for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()})
-    std::filesystem::create_directories(folder, ec);
+  for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()}) (void)EnsurePrivateFolder(folder);
 }
 
 }  // namespace orvela

@@ -48,21 +48,23 @@ struct GateCase {
   Expect expect;
 };
 
-// Staff access on, the default roles. Derived from the rules: exempt paths, reads without a token,
+// Staff access on, the default roles. Derived from the rules: exempt paths, a sign-in for the rest,
 // ledger write routes judged as writes whatever the method, then the permission each path needs.
 const GateCase kCases[] = {
-    // No token: reads pass, writes and backup/export reads need a sign-in.
-    {"", "GET", "/api/state", "", Expect::Pass},
-    {"", "POST", "/api/state", "{}", Expect::Pass},
+    // No token: only the identity routes, the staff endpoints (which check for themselves), the
+    // page's files and OPTIONS on routes that change nothing pass; everything else needs a sign-in.
+    {"", "GET", "/api/state", "", Expect::SignIn},
+    {"", "POST", "/api/state", "{}", Expect::SignIn},
     {"", "GET", "/api/zendri/info", "", Expect::Pass},
     {"", "POST", "/api/zendri/error-report", "{}", Expect::Pass},
     {"", "POST", "/api/zendri/rbac/audit", "{}", Expect::Pass},
     {"", "GET", "/zendri-shell.js", "", Expect::Pass},
     {"", "POST", "/index.html", "{}", Expect::Pass},
-    {"", "GET", "/api/zendri/customers", "", Expect::Pass},
-    {"", "GET", "/api/preset", "", Expect::Pass},
-    {"", "GET", "/api/csv-template", "", Expect::Pass},
-    {"", "GET", "/api/no-such-route", "", Expect::Pass},
+    {"", "GET", "/api/zendri/customers", "", Expect::SignIn},
+    {"", "GET", "/api/zendri/rbac/config", "", Expect::SignIn},
+    {"", "GET", "/api/preset", "", Expect::SignIn},
+    {"", "GET", "/api/csv-template", "", Expect::SignIn},
+    {"", "GET", "/api/no-such-route", "", Expect::SignIn},
     {"", "OPTIONS", "/api/zendri/customers", "", Expect::Pass},
     {"", "POST", "/api/group", "{}", Expect::SignIn},
     {"", "POST", "/api/preset", "{}", Expect::SignIn},
@@ -222,7 +224,7 @@ TEST_F(PermissionGateTest, RefusalsReachTheClientAndPassesReachTheRoutes) {
     EXPECT_EQ(r.Header("Content-Type"), "application/json; charset=utf-8");
   }
   // Passing requests go on to their routes.
-  EXPECT_EQ(server.Get("/api/state").status == 401, false);
+  EXPECT_EQ(server.Get("/api/state?_znd_tok=" + tokens.at("viewer")).status, 200);
   HttpResult unknown = server.Get("/api/zendri/no-such-thing");
   EXPECT_EQ(unknown.status, 404);
   EXPECT_EQ(unknown.Json()["error"], "Requested action is not available.");
@@ -266,7 +268,7 @@ TEST_F(PermissionGateTest, SignedOutOrSuspendedUsersCountAsNoToken) {
   ExpectDecision(gate, GateRequest("POST", "/api/receipt", "_znd_tok=" + tokens.at("cashier"), "{}"),
                  Expect::SignIn);
 
-  json users = server.Get("/api/zendri/rbac/config").Json()["users"];
+  json users = server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens.at("admin")).Json()["users"];
   for (json& user : users)
     if (user["id"] == "usr-manager") user["active"] = false;
   ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens.at("admin")}, {"users", users}}).status, 200);
@@ -276,20 +278,22 @@ TEST_F(PermissionGateTest, SignedOutOrSuspendedUsersCountAsNoToken) {
 }
 
 TEST_F(PermissionGateTest, UsersWithoutAKnownRoleHaveOnlyTheirCustomPermissions) {
-  json users = server.Get("/api/zendri/rbac/config").Json()["users"];
-  users.push_back({{"id", "usr-clerk"}, {"name", "Clerk"}, {"roleId", "clerk"}});
+  json config = server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens.at("admin")).Json();
+  json users = config["users"];
+  users.push_back({{"id", "usr-clerk"}, {"name", "Clerk"}, {"roleId", "clerk"}, {"pin", "4444"}});
   users.push_back({{"id", "usr-own"},
                    {"name", "Own Rules"},
                    {"roleId", "viewer"},
+                   {"pin", "4444"},
                    {"useCustomPermissions", true},
                    {"actions", {{"canCreate", true}, {"canDelete", true}}}});
-  users.push_back({{"id", "usr-boss"}, {"name", "Boss"}, {"roleId", "ADMIN"}});
-  json roles = server.Get("/api/zendri/rbac/config").Json()["roles"];
+  users.push_back({{"id", "usr-boss"}, {"name", "Boss"}, {"roleId", "ADMIN"}, {"pin", "4444"}});
+  json roles = config["roles"];
   roles.erase(0);  // the admin role itself is deleted
   ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens.at("admin")}, {"users", users}, {"roles", roles}})
                 .status,
             200);
-  auto query = [&](const char* id) { return "_znd_tok=" + SignIn(server, id, ""); };
+  auto query = [&](const char* id) { return "_znd_tok=" + SignIn(server, id, "4444"); };
   ExpectDecision(gate, GateRequest("POST", "/api/receipt", query("usr-clerk"), "{}"), Expect::ReadOnly);
   ExpectDecision(gate, GateRequest("POST", "/api/receipt", query("usr-own"), "{}"), Expect::Pass);
   ExpectDecision(gate, GateRequest("DELETE", "/api/zendri/customers", query("usr-own"), ""), Expect::Pass);

@@ -26,7 +26,7 @@ void ExpectRefusal(const HttpResult& r, int status, const std::string& message) 
   EXPECT_EQ(body["error"], message);
 }
 
-json AuditLog(TestServer& server) { return server.Get("/api/zendri/rbac/config").Json()["auditLog"]; }
+json AuditLog(TestServer& server) { return StaffFile(server)["auditLog"]; }
 
 TEST(StaffAccounts, FreshInstallationReportsAccessOffAndTheOwnerAccountWithoutWritingTheFile) {
   TestServer server;
@@ -92,23 +92,24 @@ TEST(StaffAccounts, DefaultRolesCarryTheirScreensAndPermissions) {
 
 TEST(StaffAccounts, SignInFindsTheUsernameInAnyCaseAndRecordsIt) {
   TestServer server;
-  HttpResult r = server.Post("/api/zendri/rbac/login", {{"username", "  ADMIN "}, {"pin", ""}});
+  ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"users", StaffUsers()}}).status, 200);
+  HttpResult r = server.Post("/api/zendri/rbac/login", {{"username", "  ADMIN "}, {"pin", "2468"}});
   ASSERT_EQ(r.status, 200) << r.body;
   json body = r.Json();
   EXPECT_EQ(body["ok"], true);
   std::string token = body["token"];
   EXPECT_TRUE(std::regex_match(token, std::regex("ZNDSESS-[0-9A-F]{24}"))) << token;
   EXPECT_EQ(body["user"]["id"], "usr-admin");
-  EXPECT_EQ(body["user"]["hasPin"], false);
+  EXPECT_EQ(body["user"]["hasPin"], true);
   EXPECT_EQ(body["config"]["currentUser"]["id"], "usr-admin");
   EXPECT_EQ(body["config"]["token"], token);
 
   json log = StaffFile(server)["auditLog"];
-  ASSERT_EQ(log.size(), 1u);
+  ASSERT_EQ(log.size(), 2u);  // the save, then the sign-in
   EXPECT_EQ(log[0]["actor"], "Admin / Owner");
   EXPECT_EQ(log[0]["event"], "Signed in (admin)");
   // Two sign-ins never share a token.
-  EXPECT_NE(SignIn(server, "usr-admin", ""), token);
+  EXPECT_NE(SignIn(server, "usr-admin", "2468"), token);
 }
 
 TEST(StaffAccounts, SignInRefusals) {
@@ -152,7 +153,7 @@ TEST(StaffAccounts, PinIsStoredOnlyAsAHashAndNeverReturned) {
   json stored = FindById(StaffFile(server)["users"], "usr-cashier");
   EXPECT_FALSE(stored.contains("pin"));
   EXPECT_FALSE(stored.contains("hasPin"));
-  EXPECT_TRUE(std::regex_match(stored["pinHash"].get<std::string>(), std::regex("[0-9a-f]{64}")));
+  EXPECT_TRUE(std::regex_match(stored["pinHash"].get<std::string>(), std::regex("pbkdf2-sha256\\$120000\\$[0-9a-f]{32}\\$[0-9a-f]{64}")));
 
   HttpResult login = server.Post("/api/zendri/rbac/login", {{"username", "cashier"}, {"pin", pin}});
   ASSERT_EQ(login.status, 200);
@@ -181,7 +182,7 @@ TEST(StaffAccounts, SaveKeepsStoredHashesAndNamesNewUsers) {
   const json& added = stored.back();
   EXPECT_EQ(added["id"].get<std::string>().rfind("usr-", 0), 0u) << added;
   EXPECT_EQ(added["shift"], "evening");
-  EXPECT_EQ(added["pinHash"].get<std::string>().size(), 64u);
+  EXPECT_EQ(added["pinHash"].get<std::string>().rfind("pbkdf2-sha256$", 0), 0u);
   EXPECT_FALSE(SignIn(server, added["id"], "5555").empty());
   EXPECT_FALSE(SignIn(server, "usr-cashier", "1111").empty());
 
@@ -249,8 +250,8 @@ TEST(StaffAccounts, SaveWithoutATokenSignsTheActingAdministratorIn) {
   json seen = server.Get("/api/zendri/rbac/config?_znd_tok=" + token).Json();
   EXPECT_EQ(seen["currentUser"]["id"], "usr-admin");
   EXPECT_EQ(server.Get("/api/zendri/rbac/config?token=" + token).Json()["currentUser"]["id"], "usr-admin");
-  // With access on, nobody is current without a token.
-  EXPECT_TRUE(server.Get("/api/zendri/rbac/config").Json()["currentUser"].is_null());
+  // With access on, the staff list is not shown without a token.
+  EXPECT_EQ(server.Get("/api/zendri/rbac/config").status, 401);
 }
 
 TEST(StaffAccounts, SignOutEndsTheTokenAndIsRecorded) {
@@ -264,7 +265,7 @@ TEST(StaffAccounts, SignOutEndsTheTokenAndIsRecorded) {
   EXPECT_EQ(log[0]["actor"], "Cate Cashier");
   EXPECT_EQ(log[0]["event"], "Signed out / locked workstation");
 
-  EXPECT_TRUE(server.Get("/api/zendri/rbac/config?_znd_tok=" + token).Json()["currentUser"].is_null());
+  EXPECT_EQ(server.Get("/api/zendri/rbac/config?_znd_tok=" + token).status, 401);
   size_t entries = log.size();
   EXPECT_EQ(server.Post("/api/zendri/rbac/logout", {{"token", token}}).Json(), json({{"ok", true}}));
   EXPECT_EQ(AuditLog(server).size(), entries);
@@ -273,18 +274,20 @@ TEST(StaffAccounts, SignOutEndsTheTokenAndIsRecorded) {
 TEST(StaffAccounts, SuspendingAUserEndsTheirSignIn) {
   TestServer server;
   auto tokens = EnableStaffAccess(server);
-  json users = server.Get("/api/zendri/rbac/config").Json()["users"];
+  json users = server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens["admin"]).Json()["users"];
   for (json& user : users)
     if (user["id"] == "usr-cashier") user["active"] = false;
   ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens["admin"]}, {"users", users}}).status, 200);
-  EXPECT_TRUE(server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens["cashier"]).Json()["currentUser"].is_null());
+  EXPECT_EQ(server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens["cashier"]).status, 401);
 }
 
-TEST(StaffAccounts, AuditEntriesNameTheSignedInUserOrTheGivenActor) {
+TEST(StaffAccounts, AuditEntriesNameTheSignedInUserOnly) {
   TestServer server;
   auto tokens = EnableStaffAccess(server);
   size_t before = AuditLog(server).size();
-  EXPECT_EQ(server.Post("/api/zendri/rbac/audit", {{"event", "   "}, {"actor", "Ann"}}).Json(), json({{"ok", true}}));
+  EXPECT_EQ(server.Post("/api/zendri/rbac/audit", {{"event", "   "}, {"token", tokens["viewer"]}}).Json(),
+            json({{"ok", true}}));
+  EXPECT_EQ(server.Post("/api/zendri/rbac/audit", {{"event", "Opened drawer"}, {"actor", " Ann "}}).status, 401);
   EXPECT_EQ(AuditLog(server).size(), before);
 
   struct Row {
@@ -293,8 +296,7 @@ TEST(StaffAccounts, AuditEntriesNameTheSignedInUserOrTheGivenActor) {
   };
   const Row rows[] = {
       {{{"event", "Printed receipt 12"}, {"token", tokens["viewer"]}, {"actor", "ignored"}}, "Vic Viewer"},
-      {{{"event", "Opened drawer"}, {"actor", " Ann "}}, "Ann"},
-      {{{"event", "Started"}}, "System"},
+      {{{"event", "Opened drawer"}, {"token", tokens["cashier"]}}, "Cate Cashier"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(server.Post("/api/zendri/rbac/audit", row.request).Json(), json({{"ok", true}}));
@@ -307,13 +309,16 @@ TEST(StaffAccounts, AuditEntriesNameTheSignedInUserOrTheGivenActor) {
 
 TEST(StaffAccounts, AuditLogKeepsTheNewestHundred) {
   TestServer server;
+  ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"users", StaffUsers()}}).status, 200);
+  std::string token = SignIn(server, "admin", "2468");
   for (int i = 0; i < 104; ++i)
-    ASSERT_EQ(server.Post("/api/zendri/rbac/audit", {{"event", "event " + std::to_string(i)}}).status, 200);
+    ASSERT_EQ(server.Post("/api/zendri/rbac/audit", {{"event", "event " + std::to_string(i)}, {"token", token}}).status,
+              200);
   json log = StaffFile(server)["auditLog"];
   ASSERT_EQ(log.size(), 100u);
   EXPECT_EQ(log.front()["event"], "event 103");
   EXPECT_EQ(log.back()["event"], "event 4");
-  EXPECT_EQ(log.front()["actor"], "System");
+  EXPECT_EQ(log.front()["actor"], "Admin / Owner");
 }
 
 TEST(StaffAccounts, DamagedFileCountsAsDefaultsAndIsReplacedOnTheNextWrite) {
@@ -322,7 +327,7 @@ TEST(StaffAccounts, DamagedFileCountsAsDefaultsAndIsReplacedOnTheNextWrite) {
   json body = server.Get("/api/zendri/rbac/config").Json();
   EXPECT_EQ(body["enabled"], false);
   EXPECT_EQ(body["currentUser"]["id"], "usr-admin");
-  ASSERT_EQ(server.Post("/api/zendri/rbac/audit", {{"event", "Checked"}}).status, 200);
+  ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"auditNote", "Checked"}}).status, 200);
   json stored = StaffFile(server);
   ASSERT_TRUE(stored.is_object());
   EXPECT_EQ(stored["roles"].size(), 5u);

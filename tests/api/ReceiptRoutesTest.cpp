@@ -223,7 +223,7 @@ TEST(ReceiptRoutes, TakenReceiptNumberFailsTheInsertAndRollsBack) {
               "VALUES (5, :no, 'Imported', 'Cash', 10, '2025-01-01 10:00:00');",
          {{":no", taken}});
   auto reply = srv.Post("/api/receipt", json{{"memberID", 1}, {"txRef", "QRB2"}, {"harambee", 400}});
-  EXPECT_EQ(reply.Json(), Refused("UNIQUE constraint failed: receipts.receipt_no"));
+  EXPECT_EQ(reply.Json(), Refused("This entry is already recorded: a number or code it uses is taken. Please check it and try again."));
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 1);
   EXPECT_EQ(PaidOnPledge(srv, 1), 0);
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM sms_outbox;"), 0);

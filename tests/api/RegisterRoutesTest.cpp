@@ -113,7 +113,7 @@ TEST(MemberRoutes, MissingGroupFailsTheForeignKey) {
   TestServer srv;
   srv.Post("/api/group", json{{"name", "Zone A"}});
   auto reply = srv.Post("/api/member", json{{"name", "Jane"}, {"phone", "0712345678"}, {"districtID", 7}}).Json();
-  EXPECT_EQ(reply, Refused("FOREIGN KEY constraint failed"));
+  EXPECT_EQ(reply, Refused("The group, member or project this entry refers to does not exist. Please choose one from the list."));
   // A district id sent as a string reads as 1, the group that exists.
   auto second = srv.Post("/api/member", json{{"name", "Jane"}, {"phone", "0712345678"}, {"districtID", "7"},
                                              {"role", " Elder "}});
@@ -152,7 +152,7 @@ TEST(PledgeRoutes, ChecksInOrderThenUpsertKeepsWhatWasPaid) {
   EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 1}, {"amount", -1}}).Json(),
             Refused("Please enter a pledge amount greater than KES 0."));
   EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 9}, {"amount", 10}}).Json(),
-            Refused("FOREIGN KEY constraint failed"));
+            Refused("The group, member or project this entry refers to does not exist. Please choose one from the list."));
 
   EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 1}, {"amount", 5000}}).Json(), Ok());
   EXPECT_EQ(QueryText(srv, "SELECT due_date FROM pledges;"), "2026-12-31");

@@ -134,15 +134,19 @@ TEST(BackupEndpoints, ArchiveFromAnotherInstallationRestoresWhileServing) {
 
 TEST(BackupEndpoints, RestoreRefusals) {
   test::TempDir scratch;
+  test::TestServer srv;
+  const std::string backups = srv.Dir().Dir() + "backups/";
   std::string otherProgram = backup::EncryptArchive(
       json{{"magic", "ZENDRI_BACKUP_ARCHIVE_V1"}, {"appSlug", "Kanisa-Books"}, {"files", json::array()}}.dump(), kPassword);
   json wrongSha = {{"name", "zendri_business.json"}, {"kind", "json"}, {"sha256", std::string(64, 'a')},
                    {"dataBase64", Base64Encode("{}")}};
   std::string damaged = backup::EncryptArchive(
       json{{"magic", "ZENDRI_BACKUP_ARCHIVE_V1"}, {"appSlug", "orvela-vinto"}, {"files", {wrongSha}}}.dump(), kPassword);
-  test::WriteFile(scratch.Path() / "saved.zndbkp", otherProgram);
-
-  test::TestServer srv;
+  test::WriteFile(backups + "saved.zndbkp", otherProgram);
+  test::WriteFile(scratch.Path() / "elsewhere.zndbkp", otherProgram);
+  const std::string onlySaved =
+      "Only a backup saved in one of the program's backup folders can be restored from a path. Choose it from the "
+      "list, or upload the file.";
   struct Case {
     const char* name;
     json request;
@@ -154,13 +158,18 @@ TEST(BackupEndpoints, RestoreRefusals) {
        "Enter your backup password to unlock and restore this backup."},
       {"nothing chosen", {{"passphrase", kPassword}}, 422,
        "Select a saved backup from the list or choose a backup file to restore."},
-      {"unreadable file", {{"passphrase", kPassword}, {"filePath", scratch.Dir() + "missing.zndbkp"}}, 404,
+      {"unreadable file", {{"passphrase", kPassword}, {"filePath", backups + "missing.zndbkp"}}, 404,
        "Selected backup archive file could not be read from folder."},
+      // Paths outside the backup folders are not read at all, so they cannot be probed.
+      {"a system file", {{"passphrase", kPassword}, {"filePath", "/etc/passwd"}}, 403, onlySaved},
+      {"an archive elsewhere", {{"passphrase", kPassword}, {"filePath", scratch.Dir() + "elsewhere.zndbkp"}}, 403,
+       onlySaved},
+      {"climbing out", {{"passphrase", kPassword}, {"filePath", backups + "../data/x.zndbkp"}}, 403, onlySaved},
       {"bad Base64", {{"passphrase", kPassword}, {"dataBase64", "QUJD\nR"}}, 422,
        "Uploaded backup file could not be decoded."},
       {"wrong password", {{"passphrase", "Harambee2024"}, {"dataBase64", Base64Encode(otherProgram)}}, 403,
        "Incorrect backup password or damaged backup file."},
-      {"another program's archive", {{"passphrase", kPassword}, {"filePath", scratch.Dir() + "saved.zndbkp"}}, 422,
+      {"another program's archive", {{"passphrase", kPassword}, {"filePath", backups + "saved.zndbkp"}}, 422,
        "This backup belongs to 'kanisa-books' and cannot be restored into 'orvela-vinto'."},
       {"wrong sha256", {{"passphrase", kPassword}, {"dataBase64", Base64Encode(damaged)}}, 422,
        "Backup file appears damaged or incomplete (zendri_business.json)."},
@@ -353,6 +362,37 @@ TEST(BackupEndpoints, VaultOutOfReachGives503) {
   auto restore = srv.Post("/api/zendri/backup/cloud/restore", {{"backupId", "x"}, {"passphrase", kPassword}});
   EXPECT_EQ(restore.status, 503);
   EXPECT_EQ(restore.Json()["error"], "Could not download backup from Remote Cloud. Check your internet connection.");
+}
+
+}  // namespace
+}  // namespace orvela
+
+namespace orvela {
+namespace {
+
+TEST(BackupEndpoints, BackupFoldersAreOnlyWhereAUserWouldKeepThem) {
+  test::TestServer srv;
+  const std::string refused =
+      "Choose a backup folder inside your home folder, the program's folder or a drive (the Browse button finds one).";
+  struct Case {
+    const char* route;
+    json request;
+  };
+  const Case cases[] = {
+      {"/api/zendri/backup/config", {{"localFolder", "/etc/cron.d"}}},
+      {"/api/zendri/backup/config", {{"networkFolder", "relative/folder"}}},
+      {"/api/zendri/backup/config", {{"localFolder", srv.Dir().Dir() + "../../etc"}}},
+      {"/api/zendri/backup/run-now", {{"passphrase", "Harambee2025"}, {"networkFolder", "/usr/lib"}}},
+      {"/api/zendri/backup/run-now", {{"passphrase", "Harambee2025"}, {"localFolder", "/proc/self"}}},
+  };
+  for (const Case& c : cases) {
+    auto reply = srv.Post(c.route, c.request);
+    EXPECT_EQ(reply.status, 422) << c.request;
+    EXPECT_EQ(reply.Json()["error"], refused) << c.request;
+  }
+  EXPECT_FALSE(fs::exists("/etc/cron.d/orvela"));
+  EXPECT_EQ(srv.Get("/api/zendri/backup/status").Json()["config"]["localFolder"], srv.Dir().Dir() + "backups");
+  EXPECT_EQ(srv.Post("/api/zendri/backup/config", {{"networkFolder", "/media/usb/Church"}}).status, 200);
 }
 
 }  // namespace

@@ -40,14 +40,17 @@ TEST(ReceiptGraphics, EscapeHtmlReplacesEachSpecialCharacterOnce) {
   for (const auto& [in, out] : cases) EXPECT_EQ(EscapeHtml(in), out) << in;
 }
 
-TEST(ReceiptGraphics, BrandColourIsTrimmedEscapedOrDefault) {
+TEST(ReceiptGraphics, BrandColourIsATrimmedColourOrTheDefault) {
   ChurchSettings s;
   s.brandColor = "   ";
   EXPECT_EQ(F::BrandColor(s), "#1e3a8a");
   s.brandColor = " #0f766e ";
   EXPECT_EQ(F::BrandColor(s), "#0f766e");
+  // Anything but a colour never reaches a style attribute.
   s.brandColor = "red\" onload=\"x";
-  EXPECT_EQ(F::BrandColor(s), "red&quot; onload=&quot;x");
+  EXPECT_EQ(F::BrandColor(s), "#1e3a8a");
+  s.brandColor = "red;background:url(//x)";
+  EXPECT_EQ(F::BrandColor(s), "#1e3a8a");
 }
 
 TEST(ReceiptGraphics, LogoIsTheStoredImageOrTheCrest) {

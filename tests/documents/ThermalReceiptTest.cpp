@@ -55,6 +55,18 @@ TEST(ThermalLayout, WrapTextJoinsWordsAndCutsLongOnes) {
   for (const auto& c : cases) EXPECT_EQ(F::WrapText(c.text, c.indent), c.lines) << c.text;
 }
 
+TEST(ThermalLayout, AMegabyteWordIsCutIntoWholeLinesInOnePass) {
+  // A pasted megabyte in a visitor's name used to take seconds per receipt.
+  std::string word(1'000'000, 'A');
+  word += "\xC3\xA9";  // the last character takes two bytes
+  Lines lines = F::WrapText("Visitor " + word + " end", 4);
+  // 1,000,001 characters in pieces of 38: 26,315 whole lines and 31 characters beside "end".
+  ASSERT_EQ(lines.size(), 1u + 26'315u + 1u);
+  EXPECT_EQ(lines.front(), "Visitor");
+  for (size_t i = 1; i + 1 < lines.size(); ++i) ASSERT_EQ(lines[i], "    " + Rep('A', 38)) << i;
+  EXPECT_EQ(lines.back(), "    " + Rep('A', 30) + "\xC3\xA9 end");
+}
+
 TEST(ThermalLayout, CentreTextWrapsAndCentresEachLine) {
   EXPECT_EQ(F::CentreText("ABC"), (Lines{Rep(' ', 19) + "ABC"}));
   EXPECT_EQ(F::CentreText(""), Lines{});

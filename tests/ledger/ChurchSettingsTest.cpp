@@ -72,6 +72,9 @@ TEST(ChurchSettings, SaveTrimsAllButTheLogoAndRefusesABlankName) {
   s.logoDataUri = "  data:x  ";
   s.fund1Label = "\tZaka\r\n";
   s.brandColor = "not a colour";
+  Result refusedColour = db.SaveSettings(s);
+  EXPECT_EQ(refusedColour.message, "Please choose the brand colour as a colour such as #1e3a8a.");
+  s.brandColor = " #a1B2c3 ";
   Result saved = db.SaveSettings(s);
   ASSERT_TRUE(saved) << saved.message;
   EXPECT_EQ(saved.message, "");
@@ -79,7 +82,7 @@ TEST(ChurchSettings, SaveTrimsAllButTheLogoAndRefusesABlankName) {
   EXPECT_EQ(back.churchName, "PCEA Kasarani");
   EXPECT_EQ(back.logoDataUri, "  data:x  ");
   EXPECT_EQ(back.fund1Label, "Zaka");
-  EXPECT_EQ(back.brandColor, "not a colour");
+  EXPECT_EQ(back.brandColor, "#a1B2c3");
 
   s.churchName = "Second";
   s.sign3Title = "Treasurer";

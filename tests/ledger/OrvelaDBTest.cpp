@@ -69,7 +69,9 @@ TEST(OrvelaDB, ForeignKeysAreEnforcedAndSecondSettingsRowRefused) {
                     {":d", int64_t{99}}, {":t", std::string("2026-01-01 10:00")}});
       });
   EXPECT_FALSE(written.ok);
-  EXPECT_NE(written.message.find("FOREIGN KEY"), std::string::npos) << written.message;
+  // The user reads a sentence; SQLite's own text goes to the log.
+  EXPECT_EQ(written.message,
+            "The group, member or project this entry refers to does not exist. Please choose one from the list.");
   written = db.WriteOperation([&] { db.Execute("INSERT INTO church_settings SELECT 2, church_name, denomination, motto, "
                                           "address_line, phone_email, giving_note, logo_data_uri, brand_color, "
                                           "group_singular, group_plural, project_term, fund1_label, fund2_label, "

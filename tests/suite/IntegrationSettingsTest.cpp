@@ -193,6 +193,39 @@ TEST_F(IntegrationSettingsTest, RequestThatIsNotAnObjectChangesNothing) {
   EXPECT_EQ(View()["paypalMode"], "sandbox");
 }
 
+// Moving the SMS gateway or a provider to another address, without giving its key again, must
+// not send the stored key to whoever asked for the move.
+TEST_F(IntegrationSettingsTest, AChangedAddressDropsTheStoredKeyUnlessGivenAgain) {
+  Save({{"mspaceApiKey", "mspace-key-123456"},
+        {"waProvider", "evolution"},
+        {"waProviderConfig", {{"instanceUrl", "https://wa.church.example"}, {"accessToken", "wa-token-123456"}}},
+        {"smsProvider", "twilio"},
+        {"smsProviderConfig", {{"accountSid", "AC1"}, {"authToken", "twilio-token-1234"}}}});
+
+  // The same address sent back keeps the key.
+  Save({{"mspaceEndpoint", Stored()["mspaceEndpoint"]}, {"mspaceUsername", "church"}});
+  EXPECT_EQ(Stored()["mspaceApiKey"], "mspace-key-123456");
+
+  // Another address without the key: the key is gone.
+  Save({{"mspaceEndpoint", "http://attacker.example/collect"}});
+  EXPECT_EQ(Stored()["mspaceApiKey"], "");
+  // Another address with the key given again: kept.
+  Save({{"mspaceEndpoint", "https://sms.other.example/send"}, {"mspaceApiKey", "new-key-654321"}});
+  EXPECT_EQ(Stored()["mspaceApiKey"], "new-key-654321");
+
+  // A provider's own address, sent with the mask of the stored token.
+  std::string mask = View()["waProviderConfig"]["accessToken"];
+  Save({{"waProviderConfig", {{"instanceUrl", "http://attacker.example"}, {"accessToken", mask}}}});
+  EXPECT_EQ(Stored()["waProviderConfig"]["accessToken"], "");
+  Save({{"waProviderConfig", {{"instanceUrl", "https://wa2.church.example"}, {"accessToken", "wa-token-777777"}}}});
+  EXPECT_EQ(Stored()["waProviderConfig"]["accessToken"], "wa-token-777777");
+
+  // Another provider for the same keys.
+  Save({{"smsProvider", "africastalking"}});
+  EXPECT_EQ(Stored()["smsProviderConfig"]["authToken"], "");
+  EXPECT_EQ(Stored()["smsProviderConfig"]["accountSid"], "AC1");
+}
+
 TEST(MaskSecretTest, Forms) {
   struct Case {
     const char* secret;

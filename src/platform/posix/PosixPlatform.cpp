@@ -84,7 +84,7 @@ std::string HomeFolder() {
 }
 
 std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) return nullptr;
   return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
 }

@@ -1,0 +1,24 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/Platform.h"
+
+namespace orvela::platform {
+
+bool HoldInstanceLock(const std::string& path, const std::string& text) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return true;  // nowhere to keep a lock: nothing to say another copy runs
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  // The descriptor stays open on purpose: closing it would let the lock go.
+  if (ftruncate(fd, 0) == 0) {
+    ssize_t written = pwrite(fd, text.data(), text.size(), 0);
+    (void)written;  // the text is a courtesy for a second copy; the lock is what counts
+  }
+  return true;
+}
+
+}  // namespace orvela::platform

@@ -1,0 +1,81 @@
+// The whole program as a treasurer starts and stops it: with no display it keeps serving, a stop
+// signal closes it in order, and a second copy never runs against another copy's port.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "support/FakeServer.h"
+#include "support/ProgramProcess.h"
+#include "support/TestServer.h"
+
+namespace orvela::app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramFolder;
+using test::ProgramProcess;
+
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "ZENDRI_HEADLESS"};
+
+std::vector<std::string> Headless(uint16_t port) { return {"--headless", "--port", std::to_string(port)}; }
+
+TEST(ProgramLife, WithoutADisplayItKeepsServingUntilStopped) {
+  ProgramFolder folder;
+  uint16_t port = test::FreePort();
+  // Started as the README says, with no switch: the window host finds no display.
+  ProgramProcess program(folder, {"--port", std::to_string(port)}, kNoDisplay);
+  ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << program.Output();
+  // The web-view library used to be unloaded here while its threads ran; give them time to bite.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_TRUE(program.Running()) << program.Output();
+  EXPECT_EQ(test::StateStatus(port), 200);
+  EXPECT_NE(program.Output().find("No desktop display could be opened"), std::string::npos) << program.Output();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(20000), 0) << program.Output();
+}
+
+TEST(ProgramLife, StopSignalsCloseServerAndLedgerInOrder) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    ProgramFolder folder;
+    uint16_t port = test::FreePort();
+    ProgramProcess program(folder, Headless(port));
+    ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << program.Output();
+    program.Signal(signal);
+    ASSERT_EQ(program.WaitForExit(20000), 0) << "signal " << signal << ": " << program.Output();
+    EXPECT_NE(program.Output().find("Stop requested (signal " + std::to_string(signal) + ")"), std::string::npos)
+        << program.Output();
+    // The ledger was closed: its journal was written back and emptied.
+    fs::path wal = fs::path(folder.Dir()) / "data" / "orvela_vinto.sqlite3-wal";
+    EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "signal " << signal;
+    EXPECT_EQ(test::StateStatus(port), 0);
+  }
+}
+
+TEST(ProgramLife, SecondCopyInTheSameFolderHandsOverAndEnds) {
+  ProgramFolder folder;
+  uint16_t port = test::FreePort();
+  ProgramProcess first(folder, Headless(port));
+  ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << first.Output();
+  ProgramProcess second(folder, Headless(test::FreePort()));
+  ASSERT_EQ(second.WaitForExit(20000), 0) << second.Output();
+  EXPECT_NE(second.Output().find("already running from this folder at http://127.0.0.1:" + std::to_string(port)),
+            std::string::npos)
+      << second.Output();
+  EXPECT_TRUE(first.Running());
+  EXPECT_EQ(test::StateStatus(port), 200);
+}
+
+TEST(ProgramLife, SecondCopyOnATakenPortSaysSoAndEnds) {
+  test::FakeServer other;  // another copy (or program) already holds the port
+  other.Start();
+  ProgramFolder folder;
+  ProgramProcess program(folder, Headless(other.Port()));
+  ASSERT_EQ(program.WaitForExit(20000), 2) << program.Output();
+  EXPECT_NE(program.Output().find("Port " + std::to_string(other.Port()) + " is already taken"), std::string::npos)
+      << program.Output();
+  EXPECT_EQ(program.Output().find("listening"), std::string::npos) << program.Output();
+}
+
+}  // namespace
+}  // namespace orvela::app
