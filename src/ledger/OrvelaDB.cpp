@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "ledger/SchemaVersions.h"
+
 namespace orvela {
 
 namespace {
@@ -11,8 +13,9 @@ constexpr const char* kConnectionSettings =
     "PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; PRAGMA busy_timeout=5000; "
     "PRAGMA foreign_keys=ON;";
 
-// Ten tables, the phone index right after members, the giving index right after receipts, then
-// the one migration.
+// The base schema, as files from before schema versions were kept hold it: ten tables, the phone
+// index right after members, the giving index right after receipts, then the one migration that
+// needs no version. Everything added since is a step in SchemaVersions.cpp.
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS church_settings ("
     " id INTEGER PRIMARY KEY CHECK (id = 1),"
@@ -190,7 +193,8 @@ std::unique_ptr<Query> OrvelaDB::OpenQuery(const std::string& sql, const sql::Pa
 void OrvelaDB::CreateSchema() {
   EnsureTransaction();
   for (const char* statement : kSchema) connection_.Exec(statement);
-  Commit();
+  RunControl("COMMIT;");
+  UpgradeSchema(connection_);
 }
 
 void OrvelaDB::SeedDefaults() {
