@@ -52,4 +52,4 @@ if ! curl -fs -o /dev/null "$url/api/state"; then
 fi
 
 cd "$here"
-ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js
+ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js tests/03-corrections.test.js

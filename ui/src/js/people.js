@@ -10,7 +10,15 @@ function setupPeople() {
       role: textValue(memberForm, "role")};
     const group = intValue(memberForm, "districtID");
     if (group !== undefined) body.districtID = group;
-    const reply = await apiCall("/api/member", body);
+    let reply;
+    try {
+      reply = await apiCall("/api/member", body);
+    } catch (e) {
+      // The same name and phone again: most often the same person; register only when confirmed.
+      const existing = (lastState && lastState.members || []).find((m) => e.message.includes(m.code + "."));
+      if (!(e instanceof ApiError) || !existing || !window.confirm(e.message + "\n\nRegister " + body.name + " again anyway?")) throw e;
+      reply = await apiCall("/api/member", {...body, allowDuplicate: true});
+    }
     const name = body.name;
     resetFields(memberForm, ["name", "phone"]);
     return name + " is registered as member " + reply.code + ".";
@@ -25,6 +33,67 @@ function setupPeople() {
   });
 
   $("#memberFilter").addEventListener("input", () => lastState && renderMembersTable(lastState));
+  setupMemberEdit();
+}
+
+// The correction panel of one member: edit details, deactivate or reactivate, merge a duplicate.
+function setupMemberEdit() {
+  const form = $("#form-member-edit");
+  const id = () => Number($("#editMemberId").value);
+  onSubmit(form, async () => {
+    const body = {memberID: id(), name: textValue(form, "name"), phone: textValue(form, "phone"),
+      role: textValue(form, "role"), districtID: intValue(form, "districtID") || 0};
+    await apiCall("/api/member-update", body);
+    return "Changes saved for " + body.name + ".";
+  });
+  $("#memberActiveToggle").addEventListener("click", () => runFormAction(form, async () => {
+    const member = editedMember();
+    const active = !(member && member.active !== false);
+    await apiCall("/api/member-active", {memberID: id(), active});
+    return (member ? member.name : "The member") + (active ? " is active again." : " is deactivated; their history is kept.");
+  }));
+  $("#memberMerge").addEventListener("click", () => runFormAction(form, async () => {
+    const keepID = intValue(form, "keepID");
+    if (!keepID) throw new ApiError("Please choose the member this record duplicates.");
+    const member = editedMember();
+    const kept = (lastState.members || []).find((m) => m.id === keepID);
+    if (!window.confirm("Merge " + member.code + " " + member.name + " into " + kept.code + " " + kept.name +
+      "? Its receipts and pledges move to " + kept.name + ".")) return "Nothing merged.";
+    await apiCall("/api/member-merge", {duplicateID: id(), keepID});
+    form.hidden = true;
+    return "";
+  }));
+  $("#memberEditClose").addEventListener("click", () => { form.hidden = true; });
+}
+
+function editedMember() {
+  const id = Number($("#editMemberId").value);
+  return (lastState && lastState.members || []).find((m) => m.id === id);
+}
+
+function openMemberEdit(member) {
+  const form = $("#form-member-edit");
+  clearFormMessages(form);
+  $("#editMemberId").value = String(member.id);
+  $("#editMemberCode").textContent = member.code;
+  $("#editMemberName").value = member.name;
+  $("#editMemberPhone").value = "0" + String(member.phone).slice(3);
+  $("#editMemberRole").value = member.role;
+  fillMemberEdit(lastState);
+  form.hidden = false;
+  $("#editMemberName").focus();
+}
+
+// Keeps the panel's lists and the active button in step with the state.
+function fillMemberEdit(state) {
+  const member = editedMember();
+  if (!member) return;
+  const groups = $("#editMemberGroup");
+  groups.replaceChildren(...(state.districts || []).map((d) => el("option", {value: String(d.id)}, d.name)));
+  groups.value = String(member.districtID);
+  $("#mergeInto").replaceChildren(el("option", {value: ""}, "Choose…"),
+    ...(state.members || []).filter((m) => m.id !== member.id).map((m) => el("option", {value: String(m.id)}, m.code + " " + m.name)));
+  $("#memberActiveToggle span").textContent = member.active === false ? "Reactivate" : "Deactivate";
 }
 
 function renderPeople(state) {
@@ -46,6 +115,7 @@ function renderPeople(state) {
     {head: "Given (KES)", num: true, cell: (d) => amountText(d.totalKES)},
   ], groups, "No " + lower(s.groupPlural || "groups") + " yet. Add the first one above.", s.groupPlural));
   renderMembersTable(state);
+  if (!$("#form-member-edit").hidden) fillMemberEdit(state);
 }
 
 function renderMembersTable(state) {
@@ -54,12 +124,14 @@ function renderMembersTable(state) {
   const rows = (state.members || []).filter((m) => !q.trim() || memberMatches(m, q));
   replaceContent($("#members-table"), dataTable([
     {head: "Code", cell: (m) => el("span", {class: "mono"}, m.code)},
-    {head: "Name", cell: (m) => el("strong", {}, m.name)},
+    {head: "Name", cell: (m) => [el("strong", {}, m.name), m.active === false ? el("div", {class: "small muted"}, "Deactivated") : null]},
     {head: "Phone", cell: (m) => "+" + m.phone},
     {head: s.groupSingular || "Group", cell: (m) => m.district},
     {head: "Role", cell: (m) => m.role},
     {head: "Given (KES)", num: true, cell: (m) => amountText(m.lifetimeKES)},
-    {head: "", cls: "cell-action", cell: (m) => el("button", {type: "button", class: "btn btn-small",
-      "aria-label": "Giving statement of " + m.name, onclick: () => showMemberReport(m, "member")}, icon("file-text-o"), " Statement")},
+    {head: "", cls: "cell-action", cell: (m) => [el("button", {type: "button", class: "btn btn-small",
+      "aria-label": "Giving statement of " + m.name, onclick: () => showMemberReport(m, "member")}, icon("file-text-o"), " Statement"),
+      el("button", {type: "button", class: "btn btn-small", "aria-label": "Correct " + m.name,
+        onclick: () => openMemberEdit(m)}, icon("pencil"), " Edit")]},
   ], rows, (state.members || []).length ? "No member matches the search." : "No members registered yet.", "Members"));
 }
