@@ -1,3 +1,5 @@
+import {baseUrl, openPage} from "./browser.js";
+
 // What every treasurer walk-through does on the page: move between screens, find a form, read
 // the message it shows, choose a member in a picker and read a document's text.  The page is
 // passed as a getter, since the tests open it in their `before` step.
@@ -32,4 +34,12 @@ export function screenHelpers(currentPage) {
       return (await body.textContent()).replace(/\s+/g, " ");
     },
   };
+}
+
+// A page on the dashboard, once its figures are drawn.
+export async function openDashboard(browser, viewport) {
+  const page = await openPage(browser, viewport);
+  await page.goto(baseUrl() + "/");
+  await page.locator("#kpi-grid .kpi").first().waitFor();
+  return page;
 }

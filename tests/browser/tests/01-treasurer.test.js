@@ -5,8 +5,8 @@
 // The steps share one fresh program folder, so they run in order.
 import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
-import {DESKTOP, baseUrl, launch, openPage, screenshot} from "../lib/browser.js";
-import {screenHelpers} from "../lib/screens.js";
+import {DESKTOP, launch, screenshot} from "../lib/browser.js";
+import {openDashboard, screenHelpers} from "../lib/screens.js";
 
 let session;
 let page;
@@ -28,9 +28,7 @@ const {go, form, okText, errorText, pickMember, frameText} = screenHelpers(() =>
 
 before(async () => {
   session = await launch();
-  page = await openPage(session.browser, DESKTOP);
-  await page.goto(baseUrl() + "/");
-  await page.locator("#kpi-grid .kpi").first().waitFor();
+  page = await openDashboard(session.browser, DESKTOP);
 });
 
 after(async () => {

@@ -5,8 +5,8 @@
 // head count is refused, and a statement import shows its four counts with the refused lines.
 import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
-import {DESKTOP, baseUrl, launch, openPage, screenshot} from "../lib/browser.js";
-import {screenHelpers} from "../lib/screens.js";
+import {DESKTOP, launch, screenshot} from "../lib/browser.js";
+import {openDashboard, screenHelpers} from "../lib/screens.js";
 
 let session;
 let page;
@@ -27,9 +27,7 @@ function answerNextDialog(answer) {
 
 before(async () => {
   session = await launch();
-  page = await openPage(session.browser, DESKTOP);
-  await page.goto(baseUrl() + "/");
-  await page.locator("#kpi-grid .kpi").first().waitFor();
+  page = await openDashboard(session.browser, DESKTOP);
 });
 
 after(async () => {
