@@ -151,3 +151,16 @@ test("a statement import shows its four counts and each refused line", async () 
   assert.match(counts, /Line 3: the amount "abc" is not an amount/);
   await screenshot(page, "desktop-23-import-counts");
 });
+
+test("a Jumuiya is renamed and set aside, keeping its members", async () => {
+  await go("people");
+  const renamed = answerNextDialog("St. Peter the Apostle");
+  await page.getByRole("button", {name: "Rename St. Peter"}).click();
+  await renamed;
+  assert.match(await okText("form-group"), /St\. Peter is now St\. Peter the Apostle\./);
+  await page.getByRole("button", {name: "Set aside St. Peter the Apostle"}).click();
+  assert.match(await okText("form-group"), /set aside; its members keep their history/);
+  const row = page.locator("#groups-table tr").filter({hasText: "St. Peter the Apostle"});
+  await row.filter({hasText: "Set aside"}).waitFor();
+  await page.locator("#members-table tr").filter({hasText: "St. Peter the Apostle"}).first().waitFor();
+});

@@ -113,9 +113,26 @@ function renderPeople(state) {
     {head: "Leader", cell: (d) => d.leader},
     {head: "Members", num: true, cell: (d) => countText(d.memberCount)},
     {head: "Given (KES)", num: true, cell: (d) => amountText(d.totalKES)},
+    {head: "", cls: "cell-action", cell: (d) => [
+      d.active === false ? el("div", {class: "small muted"}, "Set aside") : null,
+      el("button", {type: "button", class: "btn btn-small", "aria-label": "Rename " + d.name,
+        onclick: () => changeGroup(d, {rename: true})}, icon("pencil"), " Rename"),
+      el("button", {type: "button", class: "btn btn-small", "aria-label": (d.active === false ? "Bring back " : "Set aside ") + d.name,
+        onclick: () => changeGroup(d, {toggle: true})}, d.active === false ? "Bring back" : "Set aside")]},
   ], groups, "No " + lower(s.groupPlural || "groups") + " yet. Add the first one above.", s.groupPlural));
   renderMembersTable(state);
   if (!$("#form-member-edit").hidden) fillMemberEdit(state);
+}
+
+// Renames a group, or sets it aside (its members and history stay) and brings it back.
+async function changeGroup(group, {rename, toggle}) {
+  const name = rename ? window.prompt("New name for " + group.name + ":", group.name) : group.name;
+  if (name === null) return;
+  const active = toggle ? group.active === false : group.active !== false;
+  await runFormAction($("#form-group"), async () => {
+    await apiCall("/api/group-update", {groupID: group.id, name: name.trim(), leader: group.leader, active});
+    return rename ? group.name + " is now " + name.trim() + "." : name + (active ? " is back in use." : " is set aside; its members keep their history.");
+  });
 }
 
 function renderMembersTable(state) {
