@@ -41,6 +41,9 @@ constexpr const char* kThisMachinePaths[] = {
 constexpr const char* kExportPaths[] = {"/api/zendri/backup/download", "/api/export-reports",
                                         "/api/zendri/sync/export"};
 
+// Financial corrections (voiding a receipt): accountants and above, never the front desk alone.
+constexpr const char* kCorrectionPaths[] = {"/api/void-receipt"};
+
 // POST or PUT calls that only read or look something up, recognised by a part of the path.
 constexpr const char* kReadingPathParts[] = {"-view",  "preview", "status",                "scan",
                                              "check-update", "verify", "/api/zendri/open-url", "/api/zendri/notify"};
@@ -81,6 +84,8 @@ bool DecideForUser(const Json& document, const Json& user, const std::string& me
     required = "canDelete";
   } else if (IsOneOf(path, kSettingsPaths) || (method != "GET" && path == "/api/zendri/business-profile")) {
     required = "canManageSettings";
+  } else if (IsOneOf(path, kCorrectionPaths)) {
+    required = "canViewFinancials";
   } else if (IsOneOf(path, kExportPaths)) {
     if (has("canExport") || has("canManageSettings")) return true;
     Refuse(refusal, 403, "rbacDenied", "Your account does not have permission to export or download data.");

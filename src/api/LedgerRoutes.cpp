@@ -22,6 +22,12 @@ const std::vector<LedgerRoute>& LedgerRouteTable() {
       {"/api/attendance", true, true, HandleAttendance},
       {"/api/welfare", true, true, HandleWelfare},
       {"/api/export-reports", true, true, HandleExportReports},
+      {"/api/void-receipt", true, true, HandleVoidReceipt},
+      {"/api/member-update", true, true, HandleMemberUpdate},
+      {"/api/member-active", true, true, HandleMemberActive},
+      {"/api/member-merge", true, true, HandleMemberMerge},
+      {"/api/group-update", true, true, HandleGroupUpdate},
+      {"/api/attendance-followup", true, true, HandleAttendanceFollowup},
   };
   return table;
 }

@@ -42,10 +42,15 @@ void HandleGroup(RouteContext& ctx);
 void HandleMember(RouteContext& ctx);
 void HandleCampaign(RouteContext& ctx);
 void HandlePledge(RouteContext& ctx);
+void HandleMemberUpdate(RouteContext& ctx);
+void HandleMemberActive(RouteContext& ctx);
+void HandleMemberMerge(RouteContext& ctx);
+void HandleGroupUpdate(RouteContext& ctx);
 
 // ReceiptRoutes.cpp
 void HandleReceipt(RouteContext& ctx);
 void HandleReceiptView(RouteContext& ctx);
+void HandleVoidReceipt(RouteContext& ctx);
 
 // StatementRoutes.cpp
 void HandleCsvTemplate(RouteContext& ctx);
@@ -58,6 +63,7 @@ void HandleState(RouteContext& ctx);
 // RecordRoutes.cpp
 void HandleAttendance(RouteContext& ctx);
 void HandleWelfare(RouteContext& ctx);
+void HandleAttendanceFollowup(RouteContext& ctx);
 
 // ReportRoutes.cpp
 void HandleReportPreview(RouteContext& ctx);

@@ -1,58 +1,89 @@
-// Receipt routes: record a gift as an official receipt, and show an earlier receipt again. Both
-// answer with the receipt documents rendered from the same record and settings.
+// Receipt routes: record a gift as an official receipt, show (reprint) an earlier receipt, and
+// void one. Each answers with the receipt documents rendered from the record and the church as
+// the receipt recorded it.
 #include "api/LedgerRoutes.h"
 #include "api/RequestMembers.h"
 #include "api/RouteReply.h"
 #include "base/MoneyText.h"
 #include "documents/OfficialReceipt.h"
 #include "documents/ThermalReceipt.h"
+#include "ledger/ReceiptSnapshot.h"
 
 namespace orvela::api {
 
 void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& rec, const ChurchSettings& settings) {
-  response["officialHTML"] = receipt::OfficialReceiptHtml(rec, settings);
-  response["thermal80mm"] = receipt::ThermalReceiptText(rec, settings);
+  ChurchSettings shown = SettingsAsRecorded(settings, rec.settingsSnapshot);
+  response["officialHTML"] = receipt::OfficialReceiptHtml(rec, shown);
+  response["thermal80mm"] = receipt::ThermalReceiptText(rec, shown);
 }
 
 namespace {
 
-// The gift as the request gives it, for the active campaign. Members are read in this order.
-Gift GiftOf(const Json& r, int64_t campaignId) {
-  Gift gift;
+struct FundKey {
+  const char* key;
+  const char* what;
+};
+
+constexpr FundKey kFundKeys[FundAmounts::kCount] = {{"tithe", "The tithe amount"},
+                                                    {"offering", "The offering amount"},
+                                                    {"harambee", "The development amount"},
+                                                    {"welfare", "The welfare amount"},
+                                                    {"thanksgiving", "The thanksgiving amount"}};
+
+// The gift as the request gives it, for the active campaign; refused when an amount is not one.
+Result GiftOf(const Json& r, int64_t campaignId, Gift& gift) {
   gift.campaignId = campaignId;
   gift.memberId = ReadInt(r, "memberID", 0);
   gift.visitorName = ReadText(r, "visitorName", "");
   gift.paymentMode = ReadText(r, "paymentMode", "M-Pesa");
   gift.txRef = ReadText(r, "txRef", "");
-  gift.funds.tithe = ReadAmount(r, "tithe", 0);
-  gift.funds.offering = ReadAmount(r, "offering", 0);
-  gift.funds.harambee = ReadAmount(r, "harambee", 0);
-  gift.funds.welfare = ReadAmount(r, "welfare", 0);
-  gift.funds.thanksgiving = ReadAmount(r, "thanksgiving", 0);
+  for (int i = 0; i < FundAmounts::kCount; ++i)
+    if (Result read = ReadMoney(r, {kFundKeys[i].key}, 0, kFundKeys[i].what, gift.funds[i]); !read) return read;
   gift.notes = ReadText(r, "notes", "");
-  return gift;
+  return Result::Ok();
 }
 
-}  // namespace
-
-void HandleReceipt(RouteContext& ctx) {
-  ChurchSettings settings = ctx.store.LoadSettings();
-  auto recorded = ctx.store.RecordReceipt(GiftOf(*ctx.request, ctx.store.ActiveCampaign()));
-  if (!recorded) return Refuse(ctx, recorded.result);
-  const ReceiptRecord& rec = recorded.value;
+void ReplyWithReceipt(RouteContext& ctx, const ReceiptRecord& rec, const ChurchSettings& settings) {
   ctx.response["ok"] = true;
   ctx.response["receiptNo"] = rec.receiptNo;
   ctx.response["totalFormatted"] = FormatKes(rec.totalKes);
   AddReceiptDocuments(ctx.response, rec, settings);
 }
 
+}  // namespace
+
+void HandleReceipt(RouteContext& ctx) {
+  ChurchSettings settings = ctx.store.LoadSettings();
+  Gift gift;
+  if (Result read = GiftOf(*ctx.request, ctx.store.ActiveCampaign(), gift); !read) return Refuse(ctx, read);
+  auto recorded = ctx.store.RecordReceipt(gift);
+  if (!recorded) return Refuse(ctx, recorded.result);
+  ReplyWithReceipt(ctx, recorded.value, settings);
+}
+
+// Every showing of a stored receipt is a reprint: it is counted and marked "COPY n".
 void HandleReceiptView(RouteContext& ctx) {
   ChurchSettings settings = ctx.store.LoadSettings();
-  std::string receiptNo = ReadText(*ctx.request, "receiptNo", "");
-  std::optional<ReceiptRecord> shown = ctx.store.LoadReceipt(receiptNo);
-  if (!shown) return Refuse(ctx, "Receipt not found.");
+  auto shown = ctx.store.ReprintReceipt(ReadText(*ctx.request, "receiptNo", ""));
+  if (!shown) return Refuse(ctx, shown.result);
   ctx.response["ok"] = true;
-  AddReceiptDocuments(ctx.response, *shown, settings);
+  ctx.response["copyNumber"] = shown.value.copyNumber;
+  ctx.response["voided"] = shown.value.Voided();
+  AddReceiptDocuments(ctx.response, shown.value, settings);
+}
+
+void HandleVoidReceipt(RouteContext& ctx) {
+  const Json& r = *ctx.request;
+  ChurchSettings settings = ctx.store.LoadSettings();
+  auto voided = ctx.store.VoidReceipt(ReadText(r, "receiptNo", ""), ReadText(r, "reason", ""), ReadText(r, "actor", ""));
+  if (!voided) return Refuse(ctx, voided.result);
+  const ReceiptRecord& rec = voided.value;
+  ctx.response["ok"] = true;
+  ctx.response["receiptNo"] = rec.receiptNo;
+  ctx.response["voidedAt"] = rec.voidedAt;
+  ctx.response["voidedBy"] = rec.voidedBy;
+  ctx.response["voidReason"] = rec.voidReason;
+  AddReceiptDocuments(ctx.response, rec, settings);
 }
 
 }  // namespace orvela::api

@@ -27,6 +27,13 @@ void HandleAttendance(RouteContext& ctx) {
   ctx.response["id"] = added.value;
 }
 
+void HandleAttendanceFollowup(RouteContext& ctx) {
+  const Json& r = *ctx.request;
+  Result set = ctx.store.SetFollowupStatus(ReadInt(r, "id", 0), ReadText(r, "followupStatus", "Completed"));
+  if (!set) return Refuse(ctx, set);
+  ctx.response["ok"] = true;
+}
+
 void HandleWelfare(RouteContext& ctx) {
   const Json& r = *ctx.request;
   WelfareEntry e;
@@ -34,7 +41,8 @@ void HandleWelfare(RouteContext& ctx) {
   e.beneficiaryName = ReadText(r, {"beneficiaryName", "beneficiary_name"}, "");
   e.beneficiaryPhone = ReadText(r, {"beneficiaryPhone", "beneficiary_phone"}, "");
   e.category = ReadText(r, "category", "Emergency");
-  e.amount = ReadAmount(r, {"amountKES", "amount_kes", "amount"}, 0);
+  if (Result read = ReadMoney(r, {"amountKES", "amount_kes", "amount"}, 0, "The welfare amount", e.amount); !read)
+    return Refuse(ctx, read);
   e.approvedBy = ReadText(r, {"approvedBy", "approved_by"}, "");
   e.referenceNote = ReadText(r, {"referenceNote", "reference_note", "notes"}, "");
   auto added = ctx.store.AddWelfare(e);

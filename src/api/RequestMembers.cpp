@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+
+#include "base/MoneyText.h"
+#include "base/Text.h"
 
 namespace orvela::api {
 
@@ -42,10 +46,25 @@ int32_t ReadInt(const Json& request, std::initializer_list<const char*> keys, in
   return fallback;
 }
 
-double ReadAmount(const Json& request, std::initializer_list<const char*> keys, double fallback) {
-  for (const char* key : keys)
-    if (const Json* v = Find(request, key); v && v->is_number()) return v->get<double>();
-  return fallback;
+Result ReadMoney(const Json& request, std::initializer_list<const char*> keys, double fallback,
+                 const std::string& what, double& amount) {
+  amount = fallback;
+  for (const char* key : keys) {
+    const Json* v = Find(request, key);
+    if (!v || v->is_null()) continue;
+    if (v->is_number()) {
+      amount = v->get<double>();
+      return Result::Ok();
+    }
+    std::optional<double> parsed = v->is_string() ? ParseAmountText(v->get<std::string>()) : std::nullopt;
+    if (!parsed)
+      return Result::Refused(200, what + " \"" + Utf8Prefix(v->is_string() ? v->get<std::string>() : v->dump(), 40) +
+                                      "\" is not an amount: use digits with at most two decimals, for example 1500 "
+                                      "or 1,500.00.");
+    amount = *parsed;
+    return Result::Ok();
+  }
+  return Result::Ok();
 }
 
 bool ReadFlag(const Json& request, std::initializer_list<const char*> keys, bool fallback) {

@@ -29,11 +29,19 @@ constexpr SettingsKey kSettingsKeys[] = {
 nlohmann::ordered_json SettingsToJson(const ChurchSettings& settings) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const SettingsKey& k : kSettingsKeys) out[k.key] = settings.*k.field;
+  out["amountCapKES"] = settings.amountCapKes;
+  out["confirmAboveKES"] = settings.confirmAboveKes;
   return out;
 }
 
-void ApplySettingsMembers(const nlohmann::json& request, ChurchSettings& settings) {
+Result ApplySettingsMembers(const nlohmann::json& request, ChurchSettings& settings) {
   for (const SettingsKey& k : kSettingsKeys) settings.*k.field = ReadText(request, k.key, settings.*k.field);
+  if (Result read = ReadMoney(request, {"amountCapKES"}, settings.amountCapKes, "The largest accepted amount",
+                              settings.amountCapKes);
+      !read)
+    return read;
+  return ReadMoney(request, {"confirmAboveKES"}, settings.confirmAboveKes, "The amount that asks for confirmation",
+                   settings.confirmAboveKes);
 }
 
 }  // namespace orvela::api

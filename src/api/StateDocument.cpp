@@ -47,8 +47,17 @@ void AddLatestReceipt(OrvelaDB& store, const std::vector<ReceiptRecord>& recent,
   auto newest = std::find_if(recent.begin(), recent.end(), [](const ReceiptRecord& r) { return !r.receiptNo.empty(); });
   std::optional<ReceiptRecord> rec;
   if (newest != recent.end()) rec = store.LoadReceipt(newest->receiptNo);
-  doc["latestReceiptHTML"] = rec ? receipt::OfficialReceiptHtml(*rec, settings) : std::string();
-  doc["latestThermal"] = rec ? receipt::ThermalReceiptText(*rec, settings) : std::string();
+  if (!rec) {
+    doc["latestReceiptHTML"] = std::string();
+    doc["latestThermal"] = std::string();
+    return;
+  }
+  // Shown again from the ledger, so printed from here it is a copy, never a second original.
+  rec->copyNumber = std::max(rec->printCount, 1);
+  nlohmann::ordered_json documents;
+  AddReceiptDocuments(documents, *rec, settings);
+  doc["latestReceiptHTML"] = documents["officialHTML"];
+  doc["latestThermal"] = documents["thermal80mm"];
 }
 
 }  // namespace
@@ -76,6 +85,7 @@ ordered_json BuildStateDocument(OrvelaDB& store) {
   doc["sms"] = SmsList(ReadSmsList(store));
   doc["attendance"] = AttendanceList(ReadAttendanceList(store));
   doc["welfarePayouts"] = WelfareList(ReadWelfareList(store));
+  doc["auditTrail"] = AuditList(ReadAuditList(store));
   doc["defaultReportHTML"] = RenderReport(store, "summary", 0);
   return doc;
 }

@@ -30,6 +30,7 @@ ordered_json DistrictList(const std::vector<GroupRow>& groups) {
     row["leader"] = g.leader;
     row["memberCount"] = g.memberCount;
     row["totalKES"] = g.totalKes;
+    row["active"] = g.active;
   });
 }
 
@@ -46,6 +47,12 @@ ordered_json ReceiptList(const std::vector<ReceiptRecord>& receipts) {
     row["welfareKES"] = r.funds.welfare;
     row["thanksgivingKES"] = r.funds.thanksgiving;
     row["totalKES"] = r.totalKes;
+    row["paidAt"] = r.paidAt;
+    row["printCount"] = r.printCount;
+    row["voided"] = r.Voided();
+    row["voidedAt"] = r.voidedAt;
+    row["voidedBy"] = r.voidedBy;
+    row["voidReason"] = r.voidReason;
   });
 }
 
@@ -58,6 +65,8 @@ ordered_json MemberList(const std::vector<MemberRow>& members) {
     row["district"] = m.groupName;
     row["role"] = m.role;
     row["lifetimeKES"] = m.lifetimeKes;
+    row["active"] = m.active;
+    row["districtID"] = m.groupId;
   });
 }
 
@@ -127,6 +136,14 @@ ordered_json WelfareList(const std::vector<WelfareRow>& payouts) {
     row["amountKES"] = w.payout.amount;
     row["approvedBy"] = w.payout.approvedBy;
     row["referenceNote"] = w.payout.referenceNote;
+  });
+}
+
+ordered_json AuditList(const std::vector<AuditRow>& entries) {
+  return Objects(entries, [](const AuditRow& a, ordered_json& row) {
+    row["at"] = a.happenedAt;
+    row["actor"] = a.actor;
+    row["event"] = a.event;
   });
 }
 

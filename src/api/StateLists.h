@@ -20,4 +20,6 @@ nlohmann::ordered_json SmsList(const std::vector<SmsRow>& messages);
 nlohmann::ordered_json AttendanceList(const std::vector<AttendanceRow>& services);
 nlohmann::ordered_json WelfareList(const std::vector<WelfareRow>& payouts);
 
+nlohmann::ordered_json AuditList(const std::vector<AuditRow>& entries);
+
 }  // namespace orvela::api

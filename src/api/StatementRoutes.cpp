@@ -43,6 +43,11 @@ void HandleReconcileCsv(RouteContext& ctx) {
   ctx.response["matched"] = imported.value.matched;
   ctx.response["suspense"] = imported.value.suspense;
   ctx.response["dupes"] = imported.value.dupes;
+  ctx.response["refused"] = imported.value.refused;
+  nlohmann::ordered_json refusedLines = nlohmann::ordered_json::array();
+  for (const RefusedLine& line : imported.value.refusedLines)
+    refusedLines.push_back({{"line", line.line}, {"reason", line.reason}});
+  ctx.response["refusedLines"] = std::move(refusedLines);
 }
 
 void HandleResolveSuspense(RouteContext& ctx) {

@@ -1,5 +1,6 @@
 #include "base/MoneyText.h"
 
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -47,7 +48,50 @@ double RoundHalfEven(double value) {
   return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
+// The whole part with its separators checked: plain digits, or groups of three after a first
+// group of one to three digits. Returns the digits alone, or "" when the grouping is wrong.
+std::string WholeDigits(std::string_view whole) {
+  if (whole.empty()) return "";
+  if (whole.find(',') == std::string_view::npos)
+    return whole.find_first_not_of("0123456789") == std::string_view::npos ? std::string(whole) : "";
+  std::string digits;
+  size_t groupLength = 0;
+  bool first = true;
+  for (char c : whole) {
+    if (c == ',') {
+      if (groupLength == 0 || groupLength > 3 || (!first && groupLength != 3)) return "";
+      first = false;
+      groupLength = 0;
+    } else if (c >= '0' && c <= '9') {
+      digits += c;
+      ++groupLength;
+    } else {
+      return "";
+    }
+  }
+  return groupLength == 3 ? digits : "";
+}
+
 }  // namespace
+
+std::optional<double> ParseAmountText(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (point != std::string_view::npos &&
+      (fraction.empty() || fraction.size() > 2 || fraction.find_first_not_of("0123456789") != std::string_view::npos))
+    return std::nullopt;
+  std::string digits = WholeDigits(whole);
+  if (digits.empty()) return std::nullopt;
+  if (!fraction.empty()) digits += "." + std::string(fraction);
+  double value = 0;
+  // from_chars reads a point as the decimal mark whatever the process locale says.
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 std::string FormatAmount(double amount) {
   std::string fixed = fmt::format("{:.2f}", amount);  // fmt ignores the locale unless asked

@@ -3,7 +3,9 @@
 // numbers reduced to their 254 digit form. Pure functions: no state, no locale, any thread.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvela {
 
@@ -25,6 +27,13 @@ std::string HundredsInWords(int32_t n);
 // the millions count with its own thousands ("Two Thousand Million"); amounts from 10^18 up, and
 // values that are not numbers, are written in digits instead of words.
 std::string AmountInWords(double amount);
+
+// Amount text as a treasurer types it, read strictly: digits with an optional point and at most
+// two decimals ("1500", "1500.5", "0.75"), commas only as thousands separators in groups of three
+// ("1,500", "1,500.00", "12,345,678"), blanks around the text ignored. Anything else ("1,5",
+// "1,00,000", "1.505", "1e3", "-5", "", "KES 5") gives nothing, so a typing slip is refused
+// rather than read as another amount.
+std::optional<double> ParseAmountText(std::string_view text);
 
 // Digits only; a 10-digit number starting with 0, or a 9-digit one starting with 7 or 1, becomes
 // "254" plus its last nine digits. Everything else comes back as its bare digits.

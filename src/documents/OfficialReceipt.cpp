@@ -111,15 +111,43 @@ std::string Footer(const ChurchSettings& s, const ReceiptRecord& rec) {
          "</div>";
 }
 
+// "COPY n" on a reprint, nothing on the original.
+std::string CopyBadge(const ReceiptRecord& rec) {
+  if (rec.copyNumber < 1) return "";
+  return fmt::format(
+      "<div class=\"jr-copy\" style=\"text-align:right;font-family:sans-serif;font-size:12px;font-weight:900;"
+      "letter-spacing:0.2em;color:#b91c1c;margin-bottom:6px\">COPY {}</div>",
+      rec.copyNumber);
+}
+
+// A voided receipt prints with VOID across the page and the void's reason, who and when.
+std::string VoidMark(const ReceiptRecord& rec) {
+  if (!rec.Voided()) return "";
+  return "<div class=\"jr-void\" aria-hidden=\"true\" style=\"position:absolute;inset:0;display:flex;"
+         "align-items:center;justify-content:center;pointer-events:none\"><div style=\"transform:rotate(-28deg);"
+         "font-family:sans-serif;font-size:150px;font-weight:900;letter-spacing:0.12em;color:rgba(185,28,28,0.22);"
+         "border:12px solid rgba(185,28,28,0.22);padding:0 36px;border-radius:24px\">VOID</div></div>";
+}
+
+std::string VoidNote(const ReceiptRecord& rec) {
+  if (!rec.Voided()) return "";
+  return "<div style=\"padding:9px 14px;background:#fef2f2;border-left:4px solid #b91c1c;font-family:sans-serif;"
+         "font-size:12.5px;margin:12px 0;color:#7f1d1d\"><b>VOID</b> &middot; voided " +
+         EscapeHtml(rec.voidedAt) + " by " + EscapeHtml(rec.voidedBy) + " &middot; Reason: " +
+         EscapeHtml(rec.voidReason) + "</div>";
+}
+
 }  // namespace
 
 std::string OfficialReceiptHtml(const ReceiptRecord& rec, const ChurchSettings& settings) {
   std::string brand = BrandColor(settings);
-  return "<div class=\"jr-paper\" style=\"background:#ffffff;color:#0f172a;padding:28px 32px;border-radius:12px;"
-         "border:1px solid #cbd5e1;font-family:Georgia,serif;max-width:760px;margin:0 auto;"
-         "box-shadow:0 12px 32px rgba(15,23,42,0.10)\">" +
-         Header(settings, rec, brand) + Parties(settings, rec) + FundTable(settings, rec, brand) + WordsBox(rec) +
-         Footer(settings, rec) + "</div>";
+  // Only a voided receipt needs the positioning its VOID overlay hangs from.
+  std::string position = rec.Voided() ? "position:relative;" : "";
+  return "<div class=\"jr-paper\" style=\"" + position +
+         "background:#ffffff;color:#0f172a;padding:28px 32px;border-radius:12px;border:1px solid #cbd5e1;"
+         "font-family:Georgia,serif;max-width:760px;margin:0 auto;box-shadow:0 12px 32px rgba(15,23,42,0.10)\">" +
+         CopyBadge(rec) + VoidNote(rec) + Header(settings, rec, brand) + Parties(settings, rec) + FundTable(settings, rec, brand) + WordsBox(rec) +
+         Footer(settings, rec) + VoidMark(rec) + "</div>";
 }
 
 }  // namespace orvela::receipt

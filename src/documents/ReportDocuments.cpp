@@ -123,40 +123,71 @@ MemberIdentity ShownMember(const ReportValues& values) {
   return {"No Member Registered Yet", dash, dash, dash};
 }
 
+namespace {
+
+// One header cell per fund, in fund order: every fund shows, so the columns add up to the total.
+std::string FundHeads(const ChurchSettings& s, const char* padding) {
+  std::string html;
+  for (const std::string* label : s.FundLabels())
+    html += fmt::format("<th style=\"padding:{};text-align:right;color:#ffffff\">{}</th>", padding, Esc(*label));
+  return html;
+}
+
+// One amount cell per fund; a voided receipt's amounts are struck through (they count nowhere).
+std::string FundCells(const FundAmounts& funds, const char* cell, bool voided) {
+  std::string html;
+  for (int i = 0; i < FundAmounts::kCount; ++i)
+    html += cell + (voided ? "<s>" + Amount(funds[i]) + "</s>" : Amount(funds[i])) + "</td>";
+  return html;
+}
+
+// The receipt number, with VOID and its reason under it for a voided receipt.
+std::string NumberCell(const ReceiptRecord& r) {
+  std::string html = Esc(r.receiptNo);
+  if (r.Voided())
+    html += "<div style=\"color:#b91c1c;font-weight:900\">VOID</div><div style=\"font-size:9.5px;color:#7f1d1d;"
+            "font-weight:400;white-space:normal\">" + Esc(r.voidReason) + " (" + Esc(r.voidedBy) + ", " +
+            Esc(Utf8Prefix(r.voidedAt, 16)) + ")</div>";
+  return html;
+}
+
+}  // namespace
+
 std::string RegisterBody(const ReportContext& ctx) {
   const ChurchSettings& s = ctx.settings;
   std::string html = TableOpen("width:100%;border-collapse:collapse;font-size:11px;margin:14px 0", ctx.brand) +
                      "<th style=\"padding:7px 6px;text-align:left;color:#ffffff;white-space:nowrap\">Receipt #</th>"
                      "<th style=\"padding:7px 6px;text-align:left;color:#ffffff\">Date</th>"
                      "<th style=\"padding:7px 6px;text-align:left;color:#ffffff\">Member / Giver</th>"
-                     "<th style=\"padding:7px 6px;text-align:left;color:#ffffff\">Method / Ref</th>";
-  for (const std::string* label : {&s.fund1Label, &s.fund2Label, &s.fund3Label})
-    html += "<th style=\"padding:7px 6px;text-align:right;color:#ffffff\">" + Esc(*label) + "</th>";
+                     "<th style=\"padding:7px 6px;text-align:left;color:#ffffff\">Method / Ref</th>" +
+                     FundHeads(s, "7px 6px");
   html += "<th style=\"padding:7px 6px;text-align:right;color:#ffffff;white-space:nowrap\">Total (KES)</th></tr></thead>"
           "<tbody>";
+  const char* cell = "<td style=\"padding:6px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;"
+                     "white-space:nowrap\">";
   for (const ReceiptRecord& r : ctx.values.receipts) {
-    const char* cell = "<td style=\"padding:6px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;"
-                       "white-space:nowrap\">";
-    html += "<tr><td style=\"padding:6px;border:1px solid #cbd5e1;font-weight:700;white-space:nowrap\">" +
-            Esc(r.receiptNo) + "</td><td style=\"padding:6px;border:1px solid #cbd5e1\">" +
+    html += std::string(r.Voided() ? "<tr style=\"background:#fef2f2;color:#7f1d1d\">" : "<tr>") +
+            "<td style=\"padding:6px;border:1px solid #cbd5e1;font-weight:700;white-space:nowrap\">" +
+            NumberCell(r) + "</td><td style=\"padding:6px;border:1px solid #cbd5e1\">" +
             ReceiptDate(r.createdAt) + "</td><td style=\"padding:6px;border:1px solid #cbd5e1\">" +
             Esc(r.giverName) + "</td><td style=\"padding:6px;border:1px solid #cbd5e1\"><div>" +
-            Esc(r.paymentMode) + "</div>" + ReferenceLine(r.txRef) + "</td>" + cell + Amount(r.funds.tithe) +
-            "</td>" + cell + Amount(r.funds.offering) + "</td>" + cell + Amount(r.funds.harambee) + "</td>" +
+            Esc(r.paymentMode) + "</div>" + ReferenceLine(r.txRef) + "</td>" + FundCells(r.funds, cell, r.Voided()) +
             "<td style=\"padding:6px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;font-weight:800;"
-            "white-space:nowrap\">" + Amount(r.totalKes) + "</td></tr>";
+            "white-space:nowrap\">" + (r.Voided() ? "<s>" + Amount(r.totalKes) + "</s>" : Amount(r.totalKes)) +
+            "</td></tr>";
   }
-  if (ctx.values.receipts.empty()) html += EmptyRow(8, "No official receipts recorded yet.");
+  if (ctx.values.receipts.empty()) html += EmptyRow(10, "No official receipts recorded yet.");
   const DashboardFigures& f = ctx.figures;
   const char* total = "<td style=\"padding:8px 6px;border:1px solid #94a3b8;text-align:right;font-family:monospace;"
                       "white-space:nowrap\">";
+  FundAmounts sums{f.tithe, f.offering, f.harambee, f.welfare, f.thanksgiving};
   html += fmt::format(
       "<tr style=\"background:#f1f5f9;font-weight:900\"><td colspan=\"4\" style=\"padding:8px 6px;border:1px solid "
-      "#94a3b8\">GRAND TOTAL ({} Official Receipts)</td>{}{}</td>{}{}</td>{}{}</td>"
+      "#94a3b8\">GRAND TOTAL ({} Official Receipts{})</td>{}"
       "<td style=\"padding:8px 6px;border:1px solid #94a3b8;text-align:right;font-family:monospace;color:{};"
       "white-space:nowrap\">{}</td></tr></tbody></table></div>",
-      f.receiptCount, total, Amount(f.tithe), total, Amount(f.offering), total, Amount(f.harambee), ctx.brand,
-      Amount(f.total));
+      f.receiptCount, f.receiptCount < static_cast<int64_t>(ctx.values.receipts.size()) ? ", voided ones left out" : "",
+      FundCells(sums, total, false), ctx.brand, Amount(f.total));
   return html;
 }
 
@@ -206,9 +237,7 @@ std::string MemberStatementBody(const ReportContext& ctx) {
       TableOpen("width:100%;border-collapse:collapse;font-size:11.5px;margin:12px 0", ctx.brand) +
       "<th style=\"padding:7px;text-align:left;color:#ffffff;white-space:nowrap\">Receipt No</th>"
       "<th style=\"padding:7px;text-align:left;color:#ffffff\">Date</th>"
-      "<th style=\"padding:7px;text-align:left;color:#ffffff\">Payment / Ref</th>";
-  for (const std::string* label : {&s.fund1Label, &s.fund2Label, &s.fund3Label})
-    html += "<th style=\"padding:7px;text-align:right;color:#ffffff\">" + Esc(*label) + "</th>";
+      "<th style=\"padding:7px;text-align:left;color:#ffffff\">Payment / Ref</th>" + FundHeads(s, "7px");
   html += "<th style=\"padding:7px;text-align:right;color:#ffffff;white-space:nowrap\">Total (KES)</th></tr></thead>"
           "<tbody>";
 
@@ -222,21 +251,20 @@ std::string MemberStatementBody(const ReportContext& ctx) {
     html += "<tr><td style=\"padding:7px;border:1px solid #cbd5e1;font-weight:700;white-space:nowrap\">" +
             Esc(r.receiptNo) + "</td><td style=\"padding:7px;border:1px solid #cbd5e1\">" + ReceiptDate(r.createdAt) +
             "</td><td style=\"padding:7px;border:1px solid #cbd5e1\"><div>" + Esc(r.paymentMode) + "</div>" +
-            ReferenceLine(r.txRef) + "</td>" + money + Amount(r.funds.tithe) + "</td>" + money +
-            Amount(r.funds.offering) + "</td>" + money + Amount(r.funds.harambee) + "</td>" +
+            ReferenceLine(r.txRef) + "</td>" + FundCells(r.funds, money, false) +
             "<td style=\"padding:7px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;font-weight:800;"
             "white-space:nowrap\">" + Amount(r.totalKes) + "</td></tr>";
   }
-  if (ctx.values.receipts.empty()) html += EmptyRow(7, "No giving receipts recorded for this member yet.");
+  if (ctx.values.receipts.empty()) html += EmptyRow(9, "No giving receipts recorded for this member yet.");
   const char* sum = "<td style=\"padding:8px 7px;border:1px solid #94a3b8;text-align:right;font-family:monospace;"
                     "white-space:nowrap\">";
   html += fmt::format(
       "<tr style=\"background:#f1f5f9;font-weight:900\"><td colspan=\"3\" style=\"padding:8px 7px;border:1px solid "
-      "#94a3b8\">TOTAL MEMBER CONTRIBUTIONS</td>{}{}</td>{}{}</td>{}{}</td><td style=\"padding:8px 7px;border:1px "
+      "#94a3b8\">TOTAL MEMBER CONTRIBUTIONS</td>{}<td style=\"padding:8px 7px;border:1px "
       "solid #94a3b8;text-align:right;font-family:monospace;color:{};white-space:nowrap\">{}</td></tr></tbody>"
       "</table></div><div style=\"padding:9px 14px;background:#fefce8;border-left:4px solid #d97706;font-size:12px\">"
       "<b>Total in Words:</b> <i>{}</i></div>",
-      sum, Amount(sums.tithe), sum, Amount(sums.offering), sum, Amount(sums.harambee), ctx.brand, Amount(total),
+      FundCells(sums, sum, false), ctx.brand, Amount(total),
       Esc(AmountInWords(total)));
   return html;
 }

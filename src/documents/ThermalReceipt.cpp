@@ -145,6 +145,13 @@ std::vector<std::string> AmountLine(const std::string& label, double amount) {
 
 std::string ThermalReceiptText(const ReceiptRecord& rec, const ChurchSettings& settings) {
   std::vector<std::string> lines;
+  if (rec.Voided()) {
+    lines.push_back(Rule('X'));
+    Append(lines, CentreText("*** VOID *** VOID *** VOID ***"));
+    Append(lines, WrapText("Voided " + rec.voidedAt + " by " + rec.voidedBy + ": " + rec.voidReason, 2));
+    lines.push_back(Rule('X'));
+  }
+  if (rec.copyNumber >= 1) Append(lines, CentreText("COPY " + std::to_string(rec.copyNumber)));
   lines.push_back(Rule('='));
   Append(lines, CentreText(AsciiUpper(settings.churchName)));
   Append(lines, CentreText(settings.addressLine));
@@ -172,6 +179,7 @@ std::string ThermalReceiptText(const ReceiptRecord& rec, const ChurchSettings& s
   lines.push_back(Rule('-'));
   std::string signer = Utf8Prefix(Trim(settings.sign3Title), 24) + ": ";
   lines.push_back(signer + std::string(static_cast<size_t>(kWidth - Length(signer)), '_'));
+  if (rec.Voided()) Append(lines, CentreText("*** VOID - NOT A VALID RECEIPT ***"));
 
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -1,4 +1,5 @@
-// The church's identity and vocabulary: one record, stored as the single settings row.
+// The church's identity and vocabulary, and its money limits: one record, stored as the single
+// settings row.
 // A plain value so it can be copied into documents and replies without touching the store.
 #pragma once
 #include <array>
@@ -28,6 +29,14 @@ struct ChurchSettings {
   std::string sign1Title;
   std::string sign2Title;
   std::string sign3Title;
+
+  // Money limits. No single amount above the cap is accepted anywhere in the ledger (a typo of
+  // extra zeros, or a number no church could receive); the page asks for confirmation of a gift
+  // above the confirmation threshold before sending it.
+  static constexpr double kDefaultAmountCap = 100000000;
+  static constexpr double kDefaultConfirmAbove = 100000;
+  double amountCapKes = kDefaultAmountCap;
+  double confirmAboveKes = kDefaultConfirmAbove;
 
   // The five fund labels in fund order, slot for slot with FundAmounts.
   std::array<const std::string*, FundAmounts::kCount> FundLabels() const {

@@ -1,4 +1,5 @@
-// Dashboard figures: nine small aggregate reads, each a single pass over its table.
+// Dashboard figures: nine small aggregate reads, each a single pass over its table. Voided
+// receipts count in none of them.
 #include <algorithm>
 #include <limits>
 
@@ -26,7 +27,7 @@ void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f) {
       "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='mpesa' THEN total_kes ELSE 0 END),0) AS mp, "
       "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='cashenvelope' THEN total_kes ELSE 0 END),0) AS cs, "
       "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY " NOT IN ('mpesa','cashenvelope') THEN total_kes ELSE 0 END),0) AS bk "
-      "FROM receipts;");
+      "FROM receipts WHERE voided_at = '';");
   if (q->Eof()) return;
   f.receiptCount = Count32(q->Int("cnt"));
   f.total = q->Double("tot");

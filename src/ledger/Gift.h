@@ -17,6 +17,7 @@ struct Gift {
   FundAmounts funds;
   int64_t campaignId = 0;   // the active campaign; below 1 when there is none
   std::string notes;
+  std::string paidAt;       // when the payment was made, when known apart from now (a statement line)
 };
 
 }  // namespace orvela

@@ -16,6 +16,7 @@ struct GroupRow {
   std::string leader;
   int64_t memberCount = 0;
   double totalKes = 0;
+  bool active = true;  // a group set aside keeps its members and history
 };
 
 struct MemberRow {
@@ -26,6 +27,8 @@ struct MemberRow {
   std::string groupName;
   std::string role;
   double lifetimeKes = 0;
+  bool active = true;    // a deactivated member keeps their history and can be reactivated
+  int64_t groupId = 0;
 };
 
 // A member's pledge to the active campaign. The report's read leaves dueDate empty.
@@ -82,6 +85,13 @@ struct AttendanceRow {
   std::string notes;
 
   int64_t Total() const { return men + women + youth + children + visitors; }
+};
+
+// One line of the ledger's audit trail (voids, merges).
+struct AuditRow {
+  std::string happenedAt;  // "yyyy-mm-dd hh:nn:ss"
+  std::string actor;
+  std::string event;
 };
 
 // One payout as stored, in the shape it was entered.

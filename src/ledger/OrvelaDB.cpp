@@ -4,6 +4,7 @@
 
 #include "base/Files.h"
 #include "base/Log.h"
+#include "ledger/SchemaVersions.h"
 
 namespace orvela {
 
@@ -28,8 +29,9 @@ constexpr CheckedSetting kCheckedSettings[] = {
     {"PRAGMA foreign_keys;", "foreign_keys", "1"},
 };
 
-// Ten tables, the phone index right after members, the giving index right after receipts, then
-// the one migration.
+// The base schema, as files from before schema versions were kept hold it: ten tables, the phone
+// index right after members, the giving index right after receipts, then the one migration that
+// needs no version. Everything added since is a step in SchemaVersions.cpp.
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS church_settings ("
     " id INTEGER PRIMARY KEY CHECK (id = 1),"
@@ -247,7 +249,8 @@ std::unique_ptr<Query> OrvelaDB::OpenQuery(const std::string& sql, const sql::Pa
 void OrvelaDB::CreateSchema() {
   EnsureTransaction();
   for (const char* statement : kSchema) connection_.Exec(statement);
-  Commit();
+  RunControl("COMMIT;");
+  UpgradeSchema(connection_);
 }
 
 void OrvelaDB::SeedDefaults() {

@@ -26,15 +26,33 @@
 namespace orvela {
 
 class OrvelaDB;
+struct PledgeMove;  // MemberEdits.cpp
 namespace statement {
 struct StatementLine;
 }
 
-// What one statement import did with the statement's payment lines.
+// A member's pledge to one campaign as it stands.
+struct PledgeState {
+  int64_t id = 0;
+  double pledgedKes = 0;
+  double paidKes = 0;
+  std::string dueDate;
+};
+
+// A statement line the import could not take, with its line number in the file (from 1).
+struct RefusedLine {
+  int line = 0;
+  std::string reason;
+};
+
+// What one statement import did with the statement's payment lines: every line that is not
+// blank and not a header ends in exactly one of the four.
 struct ImportCounts {
   int matched = 0;   // receipted to the member found by phone or member code
   int suspense = 0;  // parked for the treasurer to resolve by hand
   int dupes = 0;     // already receipted or parked before
+  int refused = 0;   // not taken; each with its reason in refusedLines
+  std::vector<RefusedLine> refusedLines;
 };
 
 // An open result set, positioned on its first row (or at its end when empty). Columns are read
@@ -124,7 +142,21 @@ class OrvelaDB {
   int64_t ActiveCampaign();
   // The value is the id of the campaign now active.
   Outcome<int64_t> SetCampaign(const std::string& title, double target, bool startNew);
-  Result AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate);
+  // A second pledge by the same member to the same campaign changes the first; every pledge and
+  // change leaves a line in the pledge's history naming the actor.
+  Result AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate,
+                   const std::string& actor = "");
+  // The member's pledge to the campaign, if there is one.
+  std::optional<PledgeState> FindPledge(int64_t campaignId, int64_t memberId);
+
+  // ---- Corrections to the register (MemberEdits.cpp) ----
+  // The code of a member registered (not merged away) with that name, in any letter case, and phone.
+  std::optional<std::string> FindRegisteredMember(const std::string& fullName, const std::string& phone);
+  Result UpdateMember(const MemberEdit& edit, const std::string& actor);
+  Result SetMemberActive(int64_t memberId, bool active, const std::string& actor);
+  // Moves the duplicate's receipts and pledges to the kept member and marks it merged into it.
+  Result MergeMember(int64_t duplicateId, int64_t keptId, const std::string& actor);
+  Result UpdateGroup(int64_t groupId, const std::string& name, const std::string& leader, bool active);
 
   // ---- Receipts ----
   std::string NextReceiptNo();
@@ -133,6 +165,11 @@ class OrvelaDB {
   Outcome<ReceiptRecord> RecordReceipt(const Gift& gift);
   // The receipt with that number (blanks around it ignored), or nothing.
   std::optional<ReceiptRecord> LoadReceipt(const std::string& receiptNo);
+  // The receipt for printing again: counts the reprint and marks the record as that copy.
+  Outcome<ReceiptRecord> ReprintReceipt(const std::string& receiptNo);
+  // Voids the receipt (a reason is required; actor names who did it): see ReceiptVoid.cpp. The
+  // value is the receipt as it now reads, marked void.
+  Outcome<ReceiptRecord> VoidReceipt(const std::string& receiptNo, const std::string& reason, const std::string& actor);
 
   // ---- M-Pesa statement ----
   // Writes the header-only template; throws std::runtime_error when the file cannot be written.
@@ -144,6 +181,8 @@ class OrvelaDB {
   // ---- Attendance, welfare, SMS outbox ----
   // Records one service's head count; the value is the row's id. Refuses a service nobody attended.
   Outcome<int64_t> AddAttendance(const AttendanceEntry& entry);
+  // Sets the visitor follow-up of a service ("Completed" when blank), closing it on the dashboard.
+  Result SetFollowupStatus(int64_t attendanceId, const std::string& status);
   // Records one welfare payout; the value is the row's id. Needs a name and an amount above zero.
   Outcome<int64_t> AddWelfare(const WelfareEntry& entry);
   // The outbox messages still waiting, oldest first.
@@ -168,6 +207,13 @@ class OrvelaDB {
   void EnsureTransaction();
   void RunControl(const char* sql);
   void ParkInSuspense(const statement::StatementLine& line);
+  // One line of the ledger's audit trail, written inside the caller's operation.
+  void NoteInAudit(const std::string& actor, const std::string& event);
+  void NoteMemberChange(int64_t memberId, const std::string& actor, const std::string& note);
+  void NotePledgeChange(int64_t pledgeId, const std::string& actor, double oldKes, double newKes,
+                        const std::string& oldDue, const std::string& newDue, const std::string& note);
+  std::vector<PledgeMove> PlanPledgeMoves(int64_t fromId, int64_t intoId);
+  void ApplyPledgeMoves(const std::vector<PledgeMove>& moves, int64_t intoId, const std::string& actor);
   // RecordReceipt with extra statements that must land in the receipt's own transaction.
   Outcome<ReceiptRecord> RecordReceiptWith(const Gift& gift,
                                            const std::function<void(const ReceiptRecord&)>& alsoWrite);

@@ -16,11 +16,25 @@ struct ReceiptRecord {
   std::string giverName;
   std::string groupName;   // "Visitor" for a visitor's gift
   std::string paymentMode;
-  std::string txRef;
+  std::string txRef;       // for a voided receipt, the code it carried (freed for the payment's right receipt)
   double totalKes = 0;     // as stored, beside the funds it was made of
   FundAmounts funds;
   std::string notes;
   std::string createdAt;   // "yyyy-mm-dd hh:nn:ss"
+  std::string paidAt;      // when the payment itself was made (a statement's completion time); may be empty
+
+  // The church's details and fund names as they were when the receipt was made (a JSON object,
+  // empty for receipts from before they were kept): a reprint shows what the original showed.
+  std::string settingsSnapshot;
+
+  int printCount = 0;      // reprints made so far
+  int copyNumber = 0;      // what this document is: 0 the original, n the n-th reprint ("COPY n")
+
+  // A voided receipt keeps its number and lines but counts in no total; voidedAt empty: live.
+  std::string voidedAt;
+  std::string voidedBy;
+  std::string voidReason;
+  bool Voided() const { return !voidedAt.empty(); }
 };
 
 }  // namespace orvela

@@ -7,7 +7,9 @@
 
 #include "base/MoneyText.h"
 #include "base/Text.h"
+#include "ledger/MoneyRules.h"
 #include "ledger/OrvelaDB.h"
+#include "ledger/ReceiptSnapshot.h"
 #include "ledger/RowReaders.h"
 
 namespace orvela {
@@ -27,11 +29,16 @@ std::string WholeShillings(double amount) {
   return buffer;
 }
 
+// Names every fund the gift went to, so a welfare-only gift does not read "Tithe 0, Offering 0".
 std::string ThankYouSms(const ChurchSettings& s, const ReceiptRecord& r) {
+  std::string lines;
+  auto labels = s.FundLabels();
+  for (int i = 0; i < FundAmounts::kCount; ++i) {
+    if (!(r.funds[i] > 0)) continue;
+    lines += (lines.empty() ? " " : ", ") + *labels[i] + " " + WholeShillings(r.funds[i]);
+  }
   return s.churchName + ": God bless you " + r.giverName + "! Received " + FormatKes(r.totalKes) + " (Receipt " +
-         r.receiptNo + " via " + r.paymentMode + "). " + s.fund1Label + " " + WholeShillings(r.funds.tithe) + ", " +
-         s.fund2Label + " " + WholeShillings(r.funds.offering) + ", " + s.fund3Label + " " +
-         WholeShillings(r.funds.harambee) + ".";
+         r.receiptNo + " via " + r.paymentMode + ")." + lines + ".";
 }
 
 sql::Value IdOrNull(int64_t id) { return id >= 1 ? sql::Value(id) : sql::Value(nullptr); }
@@ -74,12 +81,15 @@ std::string OrvelaDB::NextReceiptNo() {
 
 Outcome<ReceiptRecord> OrvelaDB::RecordReceipt(const Gift& gift) { return RecordReceiptWith(gift, nullptr); }
 
-// Checks the gift in a fixed order (amount, code, duplicate, giver), so the treasurer always sees
-// the first thing to put right; then writes receipt, pledge credit and SMS as one operation.
+// Checks the gift in a fixed order (lines, amount, code, duplicate, giver), so the treasurer
+// always sees the first thing to put right; then writes receipt, pledge credit and SMS as one
+// operation.
 Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
                                                    const std::function<void(const ReceiptRecord&)>& alsoWrite) {
   ReceiptRecord receipt;
   const FundAmounts& funds = gift.funds;
+  ChurchSettings settings = LoadSettings();
+  if (Result lines = CheckFunds(funds, settings); !lines) return {lines, {}};
   double total = funds.Total();
   if (!(total > 0.009)) return Refused("Please enter an amount greater than KES 0 in at least one fund.");
   std::string code = AsciiUpper(Trim(gift.txRef));
@@ -96,10 +106,14 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
   std::string smsPhone;
   if (gift.memberId >= 1) {
     auto m = OpenQuery(
-        "SELECT m.member_code, m.full_name, m.phone_norm, d.name AS dist_name FROM members m "
-        "JOIN districts d ON d.id = m.district_id WHERE m.id = :id;",
+        "SELECT m.member_code, m.full_name, m.phone_norm, d.name AS dist_name, "
+        "COALESCE(t.member_code, '') AS merged_code FROM members m JOIN districts d ON d.id = m.district_id "
+        "LEFT JOIN members t ON t.id = m.merged_into WHERE m.id = :id;",
         {{":id", gift.memberId}});
     if (m->Eof()) return Refused("Selected member could not be found.");
+    if (!m->Text("merged_code").empty())
+      return Refused("This member record was merged into " + m->Text("merged_code") +
+                     "; please choose that member instead.");
     receipt.memberCode = m->Text("member_code");
     receipt.giverName = m->Text("full_name");
     receipt.groupName = m->Text("dist_name");
@@ -112,7 +126,6 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
     receipt.groupName = "Visitor";
   }
 
-  ChurchSettings settings = LoadSettings();
   // Taken last before the writes: the number is read in the transaction that inserts the row.
   receipt.receiptNo = NextReceiptNo();
   receipt.paymentMode = mode;
@@ -121,12 +134,14 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
   receipt.funds = funds;
   receipt.notes = Trim(gift.notes);
   receipt.createdAt = NowLocal("%Y-%m-%d %H:%M:%S");
+  receipt.paidAt = Trim(gift.paidAt);
+  receipt.settingsSnapshot = SettingsSnapshot(settings);
 
   Result written = WriteOperation([&] {
     Execute("INSERT INTO receipts (receipt_no, member_id, giver_name, payment_mode, tx_ref,  total_kes, "
             "tithe_kes, offering_kes, harambee_kes, welfare_kes, thanksgiving_kes,  campaign_id, notes, "
-            "created_at) VALUES (:rno, :mid, :gname, :pmode, :txref, :tot, :tithe, :off, :har, :wel, :thk,  "
-            ":cid, :notes, :ts);",
+            "created_at, paid_at, settings_json) VALUES (:rno, :mid, :gname, :pmode, :txref, :tot, :tithe, :off, "
+            ":har, :wel, :thk,  :cid, :notes, :ts, :paid, :snap);",
             {{":rno", receipt.receiptNo},
              {":mid", IdOrNull(gift.memberId)},
              {":gname", receipt.giverName},
@@ -140,7 +155,9 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
              {":thk", funds.thanksgiving},
              {":cid", IdOrNull(gift.campaignId)},
              {":notes", receipt.notes},
-             {":ts", receipt.createdAt}});
+             {":ts", receipt.createdAt},
+             {":paid", receipt.paidAt},
+             {":snap", receipt.settingsSnapshot}});
     if (gift.memberId >= 1 && gift.campaignId >= 1 && funds.harambee > 0) {
       Execute("UPDATE pledges SET paid_kes = paid_kes + :har WHERE campaign_id = :cid AND member_id = :mid;",
               {{":har", funds.harambee}, {":cid", gift.campaignId}, {":mid", gift.memberId}});
@@ -167,6 +184,18 @@ std::optional<ReceiptRecord> OrvelaDB::LoadReceipt(const std::string& receiptNo)
   receipt.memberCode = q->Text("mcode");
   receipt.groupName = q->Text("dname");
   return receipt;
+}
+
+Outcome<ReceiptRecord> OrvelaDB::ReprintReceipt(const std::string& receiptNo) {
+  std::optional<ReceiptRecord> receipt = LoadReceipt(receiptNo);
+  if (!receipt) return Refused("Receipt not found.");
+  Result counted = WriteOperation([&] {
+    Execute("UPDATE receipts SET print_count = print_count + 1 WHERE id = :id;", {{":id", int64_t{receipt->id}}});
+  });
+  if (!counted) return {counted, {}};
+  receipt->printCount += 1;
+  receipt->copyNumber = receipt->printCount;
+  return {Result::Ok(), std::move(*receipt)};
 }
 
 }  // namespace orvela

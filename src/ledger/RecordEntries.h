@@ -23,6 +23,15 @@ struct AttendanceEntry {
   std::string notes;
 };
 
+// A member's details as corrected; a group id below 1 or an empty role keeps the stored one.
+struct MemberEdit {
+  int64_t memberId = 0;
+  std::string fullName;
+  std::string phone;
+  int64_t groupId = 0;
+  std::string role;
+};
+
 struct WelfareEntry {
   std::string payoutDate;  // "yyyy-mm-dd"; empty means today
   std::string beneficiaryName;

@@ -4,6 +4,7 @@
 
 #include "base/MoneyText.h"
 #include "base/Text.h"
+#include "ledger/MoneyRules.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
@@ -65,11 +66,24 @@ Outcome<int64_t> OrvelaDB::AddAttendance(const AttendanceEntry& entry) {
   return {written, HighestId(*this, "SELECT COALESCE(MAX(id), 0) AS lid FROM service_attendance;")};
 }
 
+Result OrvelaDB::SetFollowupStatus(int64_t attendanceId, const std::string& status) {
+  std::string trimmed = Trim(status).empty() ? "Completed" : Trim(status);
+  {
+    auto q = OpenQuery("SELECT id FROM service_attendance WHERE id = :id;", {{":id", attendanceId}});
+    if (q->Eof()) return Refusal("That service could not be found.");
+  }
+  return WriteOperation([&] {
+    Execute("UPDATE service_attendance SET followup_status = :s WHERE id = :id;", {{":s", trimmed}, {":id", attendanceId}});
+  });
+}
+
 Outcome<int64_t> OrvelaDB::AddWelfare(const WelfareEntry& entry) {
   std::string name = Trim(entry.beneficiaryName);
   if (name.empty()) return {Refusal(kNoBeneficiary), 0};
   // Written so that NaN is refused as well.
   if (!(entry.amount > 0.009)) return {Refusal(kNoWelfareAmount), 0};
+  if (Result sane = CheckAmount(entry.amount, LoadSettings().amountCapKes, "The welfare amount"); !sane)
+    return {sane, 0};
   sql::Params params = {
       {":pdate", OrDefault(entry.payoutDate, NowLocal("%Y-%m-%d"))},
       {":bname", name},

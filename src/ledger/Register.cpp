@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/MoneyText.h"
 #include "base/Text.h"
+#include "ledger/MoneyRules.h"
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
@@ -91,6 +92,7 @@ Outcome<int64_t> OrvelaDB::SetCampaign(const std::string& title, double target, 
   std::string trimmedTitle = Trim(title);
   if (trimmedTitle.empty()) return {Refusal("Please enter the project or harambee title."), 0};
   if (!(target > 0)) return {Refusal("Please enter a target amount greater than KES 0."), 0};
+  if (Result sane = CheckAmount(target, LoadSettings().amountCapKes, "The target"); !sane) return {sane, 0};
   int64_t active = ActiveCampaign();
   int64_t campaignId = 0;
   Result written = WriteOperation(
@@ -110,19 +112,46 @@ Outcome<int64_t> OrvelaDB::SetCampaign(const std::string& title, double target, 
   return {written, campaignId};
 }
 
-Result OrvelaDB::AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate) {
+std::optional<PledgeState> OrvelaDB::FindPledge(int64_t campaignId, int64_t memberId) {
+  auto q = OpenQuery("SELECT id, pledged_kes, paid_kes, due_date FROM pledges WHERE campaign_id = :c AND member_id = :m;",
+                     {{":c", campaignId}, {":m", memberId}});
+  if (q->Eof()) return std::nullopt;
+  return PledgeState{q->Int("id"), q->Double("pledged_kes"), q->Double("paid_kes"), q->Text("due_date")};
+}
+
+void OrvelaDB::NotePledgeChange(int64_t pledgeId, const std::string& actor, double oldKes, double newKes,
+                                const std::string& oldDue, const std::string& newDue, const std::string& note) {
+  Execute("INSERT INTO pledge_history (pledge_id, changed_at, changed_by, old_kes, new_kes, old_due, new_due, "
+          "change_note) VALUES (:id, :at, :by, :old, :new, :olddue, :newdue, :note);",
+          {{":id", pledgeId},
+           {":at", NowLocal("%Y-%m-%d %H:%M:%S")},
+           {":by", actor},
+           {":old", oldKes},
+           {":new", newKes},
+           {":olddue", oldDue},
+           {":newdue", newDue},
+           {":note", note}});
+}
+
+Result OrvelaDB::AddPledge(int64_t campaignId, int64_t memberId, double amount, const std::string& dueDate,
+                           const std::string& actor) {
   if (campaignId <= 0)
     return Refusal("Please create your Project / Harambee Goal first (using the Project Goal form), then record "
                    "pledges.");
   if (memberId <= 0) return Refusal("Please register a church member first on the Members screen.");
   if (!(amount > 0)) return Refusal("Please enter a pledge amount greater than KES 0.");
-  return WriteOperation(
-      [&] {
-        Execute("INSERT INTO pledges (campaign_id, member_id, pledged_kes, paid_kes, due_date) "
-                "VALUES (:cid, :mid, :amt, 0, :due) "
-                "ON CONFLICT(campaign_id, member_id) DO UPDATE SET pledged_kes = :amt, due_date = :due;",
-                {{":cid", campaignId}, {":mid", memberId}, {":amt", amount}, {":due", Trim(dueDate)}});
-      });
+  if (Result sane = CheckAmount(amount, LoadSettings().amountCapKes, "The pledge"); !sane) return sane;
+  std::optional<PledgeState> before = FindPledge(campaignId, memberId);
+  std::string due = Trim(dueDate);
+  return WriteOperation([&] {
+    Execute("INSERT INTO pledges (campaign_id, member_id, pledged_kes, paid_kes, due_date) "
+            "VALUES (:cid, :mid, :amt, 0, :due) "
+            "ON CONFLICT(campaign_id, member_id) DO UPDATE SET pledged_kes = :amt, due_date = :due;",
+            {{":cid", campaignId}, {":mid", memberId}, {":amt", amount}, {":due", due}});
+    int64_t pledgeId = before ? before->id : LastInsertId();
+    NotePledgeChange(pledgeId, actor, before ? before->pledgedKes : 0, amount, before ? before->dueDate : "", due,
+                     before ? "Changed" : "Pledged");
+  });
 }
 
 }  // namespace orvela

@@ -12,9 +12,10 @@ std::vector<ReceiptRecord> AllReceiptsOldestFirst(OrvelaDB& db) {
   return ReadRows(db, "SELECT * FROM receipts ORDER BY id ASC;", ReceiptFromRow);
 }
 
-// Every receipt of the member on record; the certificate's year is a heading, not a filter.
+// Every live receipt of the member on record (voided ones are no giving); the certificate's year
+// is a heading, not a filter.
 std::vector<ReceiptRecord> MemberReceipts(OrvelaDB& db, int memberId) {
-  return ReadRows(db, "SELECT * FROM receipts WHERE member_id=:id ORDER BY id ASC;", MemberParam(memberId),
+  return ReadRows(db, "SELECT * FROM receipts WHERE member_id=:id AND voided_at='' ORDER BY id ASC;", MemberParam(memberId),
                   ReceiptFromRow);
 }
 
@@ -30,7 +31,7 @@ std::optional<MemberIdentity> ReadMemberIdentity(OrvelaDB& db, int memberId) {
 std::vector<PledgeRow> ActivePledges(OrvelaDB& db) {
   return ReadRows(db,
                   "SELECT m.member_code, m.full_name, d.name AS dname, p.pledged_kes, p.paid_kes FROM pledges p "
-                  "JOIN campaigns c ON c.id=p.campaign_id AND c.active=1 JOIN members m ON m.id=p.member_id "
+                  "JOIN campaigns c ON c.id=p.campaign_id AND c.active=1 JOIN members m ON m.id=p.member_id AND m.merged_into IS NULL "
                   "JOIN districts d ON d.id=m.district_id ORDER BY p.paid_kes DESC;",
                   [](const Query& q) { return PledgeFromRow(q, "dname"); });
 }
@@ -38,7 +39,7 @@ std::vector<PledgeRow> ActivePledges(OrvelaDB& db) {
 std::vector<GroupRow> GroupTotals(OrvelaDB& db) {
   return ReadRows(db,
                   "SELECT d.name, d.leader_name, COALESCE(SUM(r.total_kes),0) AS tot FROM districts d "
-                  "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id "
+                  "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id AND r.voided_at='' "
                   "GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;",
                   [](const Query& q) {
                     GroupRow row;

@@ -8,7 +8,10 @@ ReceiptRecord ReceiptFromRow(const Query& q) {
   receipt.receiptNo = q.Text("receipt_no");
   receipt.giverName = q.Text("giver_name");
   receipt.paymentMode = q.Text("payment_mode");
-  receipt.txRef = q.Text("tx_ref");
+  receipt.voidedAt = q.Text("voided_at");
+  receipt.voidedBy = q.Text("voided_by");
+  receipt.voidReason = q.Text("void_reason");
+  receipt.txRef = receipt.Voided() ? q.Text("voided_tx_ref") : q.Text("tx_ref");
   receipt.totalKes = q.Double("total_kes");
   receipt.funds.tithe = q.Double("tithe_kes");
   receipt.funds.offering = q.Double("offering_kes");
@@ -17,6 +20,9 @@ ReceiptRecord ReceiptFromRow(const Query& q) {
   receipt.funds.thanksgiving = q.Double("thanksgiving_kes");
   receipt.notes = q.Text("notes");
   receipt.createdAt = q.Text("created_at");
+  receipt.paidAt = q.Text("paid_at");
+  receipt.settingsSnapshot = q.Text("settings_json");
+  receipt.printCount = static_cast<int>(q.Int("print_count"));
   return receipt;
 }
 

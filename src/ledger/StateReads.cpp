@@ -7,12 +7,14 @@ namespace orvela {
 namespace {
 
 GroupRow GroupFromRow(const Query& q) {
-  return {q.Int("id"), q.Text("name"), q.Text("leader_name"), q.Int("mem_cnt"), q.Double("tot_kes")};
+  return {q.Int("id"), q.Text("name"), q.Text("leader_name"), q.Int("mem_cnt"), q.Double("tot_kes"),
+          q.Int("active") != 0};
 }
 
 MemberRow MemberFromRow(const Query& q) {
   return {q.Int("id"),       q.Text("member_code"), q.Text("full_name"), q.Text("phone_norm"),
-          q.Text("dist_name"), q.Text("role"),      q.Double("life_kes")};
+          q.Text("dist_name"), q.Text("role"),      q.Double("life_kes"), q.Int("active") != 0,
+          q.Int("district_id")};
 }
 
 SuspenseRow SuspenseFromRow(const Query& q) {
@@ -58,12 +60,18 @@ WelfareRow WelfareFromRow(const Query& q) {
 
 }  // namespace
 
+std::vector<AuditRow> ReadAuditList(OrvelaDB& db) {
+  return ReadRows(db, "SELECT happened_at, actor, event FROM ledger_audit ORDER BY id DESC LIMIT 40;",
+                  [](const Query& q) { return AuditRow{q.Text("happened_at"), q.Text("actor"), q.Text("event")}; });
+}
+
 std::vector<GroupRow> ReadGroupList(OrvelaDB& db) {
   return ReadRows(db,
-                  "SELECT d.id, d.name, d.leader_name,  COUNT(DISTINCT m.id) AS mem_cnt,  "
+                  "SELECT d.id, d.name, d.leader_name, d.active, COUNT(DISTINCT m.id) AS mem_cnt,  "
                   "COALESCE(SUM(r.total_kes), 0) AS tot_kes FROM districts d "
-                  "LEFT JOIN members m ON m.district_id = d.id LEFT JOIN receipts r ON r.member_id = m.id "
-                  "GROUP BY d.id, d.name, d.leader_name ORDER BY tot_kes DESC, d.id ASC;",
+                  "LEFT JOIN members m ON m.district_id = d.id AND m.merged_into IS NULL "
+                  "LEFT JOIN receipts r ON r.member_id = m.id AND r.voided_at = '' "
+                  "GROUP BY d.id, d.name, d.leader_name, d.active ORDER BY tot_kes DESC, d.id ASC;",
                   GroupFromRow);
 }
 
@@ -73,9 +81,10 @@ std::vector<ReceiptRecord> ReadRecentReceipts(OrvelaDB& db) {
 
 std::vector<MemberRow> ReadMemberList(OrvelaDB& db) {
   return ReadRows(db,
-                  "SELECT m.id, m.member_code, m.full_name, m.phone_norm, m.role,  d.name AS dist_name, "
-                  "COALESCE(SUM(r.total_kes), 0) AS life_kes FROM members m JOIN districts d ON d.id = m.district_id "
-                  "LEFT JOIN receipts r ON r.member_id = m.id "
+                  "SELECT m.id, m.member_code, m.full_name, m.phone_norm, m.role,  d.name AS dist_name, m.active, "
+                  "m.district_id, COALESCE(SUM(r.total_kes), 0) AS life_kes FROM members m "
+                  "JOIN districts d ON d.id = m.district_id "
+                  "LEFT JOIN receipts r ON r.member_id = m.id AND r.voided_at = '' WHERE m.merged_into IS NULL "
                   "GROUP BY m.id, m.member_code, m.full_name, m.phone_norm, m.role, d.name "
                   "ORDER BY life_kes DESC, m.id ASC;",
                   MemberFromRow);
@@ -85,7 +94,8 @@ std::vector<PledgeRow> ReadPledgeList(OrvelaDB& db) {
   return ReadRows(db,
                   "SELECT m.member_code, m.full_name, d.name AS dist_name, p.pledged_kes, p.paid_kes, p.due_date "
                   "FROM pledges p JOIN campaigns c ON c.id = p.campaign_id AND c.active = 1 "
-                  "JOIN members m ON m.id = p.member_id JOIN districts d ON d.id = m.district_id "
+                  "JOIN members m ON m.id = p.member_id AND m.merged_into IS NULL "
+                  "JOIN districts d ON d.id = m.district_id "
                   "ORDER BY p.paid_kes DESC;",
                   [](const Query& q) {
                     PledgeRow row = PledgeFromRow(q, "dist_name");

@@ -28,5 +28,7 @@ std::vector<SmsRow> ReadSmsList(OrvelaDB& db);
 std::vector<AttendanceRow> ReadAttendanceList(OrvelaDB& db);
 // The 60 latest payouts by date.
 std::vector<WelfareRow> ReadWelfareList(OrvelaDB& db);
+// The newest 40 lines of the ledger's audit trail.
+std::vector<AuditRow> ReadAuditList(OrvelaDB& db);
 
 }  // namespace orvela

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "base/Files.h"
-#include "base/Log.h"
 #include "base/MoneyText.h"
 #include "base/Text.h"
+#include "ledger/MoneyRules.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/StatementCsv.h"
 
@@ -18,18 +18,45 @@ namespace orvela {
 
 namespace {
 
-// False for lines the import passes over without counting them.
-bool ReadStatementLine(const std::string& text, statement::StatementLine& line) {
-  if (IsBlank(text)) return false;
+constexpr const char* kNotAStatement =
+    "This file is not an M-Pesa statement: no line has the six columns TxRef, CompletionTime, Phone, SenderLabel, "
+    "AccountRef, AmountKES. Please choose the statement exported from M-Pesa, or fill in the template.";
+
+enum class LineKind { Skip, Payment, Refused };
+
+bool IsHeader(const std::vector<std::string>& fields) { return !fields.empty() && SameTextAscii(fields[0], "TxRef"); }
+
+// Blank and header lines are skipped; any other line is a payment or is refused with the reason.
+LineKind ReadStatementLine(const std::string& text, statement::StatementLine& line, std::string& reason) {
+  if (IsBlank(text)) return LineKind::Skip;
   std::vector<std::string> fields = statement::SplitFields(text);
-  if (fields.size() < 6 || SameTextAscii(fields[0], "TxRef")) return false;
+  if (IsHeader(fields)) return LineKind::Skip;
+  if (fields.size() < 6) {
+    reason = "it has " + std::to_string(fields.size()) + " columns; a statement line has 6";
+    return LineKind::Refused;
+  }
   line.code = AsciiUpper(fields[0]);
   line.time = fields[1];
   line.phone = NormalizePhone(fields[2]);
   line.sender = fields[3];
   line.accountRef = fields[4];
-  line.amount = statement::PlainAmount(fields[5]);
-  return !line.code.empty() && line.amount > 0;
+  std::optional<double> amount = ParseAmountText(fields[5]);
+  if (line.code.empty()) reason = "it has no transaction code";
+  else if (!amount) reason = "the amount \"" + fields[5] + "\" is not an amount";
+  else if (!(*amount > 0)) reason = "the amount is not above KES 0";
+  line.amount = amount.value_or(0);
+  return reason.empty() ? LineKind::Payment : LineKind::Refused;
+}
+
+// A statement has at least one line with its six columns (a header counts); anything else, an
+// image or a letter, is not one.
+bool LooksLikeStatement(const std::vector<std::string>& lines) {
+  for (const std::string& text : lines) {
+    if (text.find('\0') != std::string::npos) return false;
+  }
+  for (const std::string& text : lines)
+    if (!IsBlank(text) && (statement::SplitFields(text).size() >= 6)) return true;
+  return false;
 }
 
 std::string ReadStatementFile(const std::string& path) {
@@ -85,13 +112,34 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
     explicit BatchedDurability(OrvelaDB& owner) : db(owner) { db.SetFullDurability(false); }
     ~BatchedDurability() { db.SetFullDurability(true); }
   } batched(*this);
+  std::vector<std::string> lines = statement::SplitLines(ReadStatementFile(path));
+  if (!LooksLikeStatement(lines)) return {Refusal(kNotAStatement), counts};
   const int64_t campaignId = ActiveCampaign();
-  for (const std::string& text : statement::SplitLines(ReadStatementFile(path))) {
+  const double cap = LoadSettings().amountCapKes;
+  auto refuse = [&counts](int number, std::string reason) {
+    ++counts.refused;
+    counts.refusedLines.push_back({number, std::move(reason)});
+  };
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const int number = static_cast<int>(index) + 1;
     statement::StatementLine line;
-    if (!ReadStatementLine(text, line)) continue;
+    std::string reason;
+    LineKind kind = ReadStatementLine(lines[index], line, reason);
+    if (kind == LineKind::Skip) continue;
+    if (kind == LineKind::Refused) {
+      refuse(number, std::move(reason));
+      continue;
+    }
+    if (Result sane = CheckAmount(line.amount, cap, "The amount"); !sane) {
+      refuse(number, sane.message);
+      continue;
+    }
     {
+      // A voided code counts as seen: importing the statement again must not receipt it once
+      // more to the member it was voided from; the treasurer records it for the right one.
       auto known = OpenQuery(
-          "SELECT 1 FROM receipts WHERE tx_ref = :r UNION ALL SELECT 1 FROM mpesa_suspense WHERE tx_ref = :r;",
+          "SELECT 1 FROM receipts WHERE tx_ref = :r UNION ALL SELECT 1 FROM mpesa_suspense WHERE tx_ref = :r "
+          "UNION ALL SELECT 1 FROM receipts WHERE voided_tx_ref = :r;",
           {{":r", line.code}});
       if (!known->Eof()) {
         ++counts.dupes;
@@ -100,18 +148,18 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
     }
     int64_t memberId = 0;
     {
-      auto member = OpenQuery("SELECT id FROM members WHERE phone_norm = :ph OR UPPER(member_code) = :acc LIMIT 1;",
+      auto member = OpenQuery("SELECT id FROM members WHERE merged_into IS NULL AND "
+                              "(phone_norm = :ph OR UPPER(member_code) = :acc) LIMIT 1;",
                               {{":ph", line.phone}, {":acc", AsciiUpper(line.accountRef)}});
       if (!member->Eof()) memberId = member->Int("id");
     }
     if (memberId >= 1) {
       Gift gift{memberId, "", "M-Pesa", line.code, InFund(statement::FundForAccountRef(line.accountRef) - 1, line.amount),
-                campaignId, "Matched from M-Pesa statement (" + line.accountRef + ")"};
-      // A line whose receipt is refused is passed over, neither counted nor parked.
+                campaignId, "Matched from M-Pesa statement (" + line.accountRef + ")", line.time};
       if (auto recorded = RecordReceipt(gift))
         ++counts.matched;
       else
-        log::Warning("Statement line " + line.code + " passed over: " + recorded.Message());
+        refuse(number, recorded.Message());
       continue;
     }
     ParkInSuspense(line);
@@ -124,15 +172,18 @@ Outcome<ReceiptRecord> OrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t mem
   std::string code;
   std::string hint;
   double amount = 0;
+  std::string paidAt;
   {
     auto row = OpenQuery("SELECT * FROM mpesa_suspense WHERE id = :id AND status = 'OPEN';", {{":id", suspenseId}});
     if (row->Eof()) return {Refusal("Please select an unmatched payment row first."), {}};
     code = row->Text("tx_ref");
     hint = row->Text("account_hint");
     amount = row->Double("amount_kes");
+    paidAt = row->Text("tx_time");
   }
   int slot = (fundSlot >= 1 && fundSlot <= FundAmounts::kCount) ? fundSlot - 1 : 0;
-  Gift gift{memberId, "", "M-Pesa", code, InFund(slot, amount), ActiveCampaign(), "Matched payment (" + hint + ")"};
+  Gift gift{memberId, "", "M-Pesa", code, InFund(slot, amount), ActiveCampaign(), "Matched payment (" + hint + ")",
+            paidAt};
   // The row is marked in the receipt's own transaction: a receipt never exists beside a row that
   // still shows as unmatched (which could then never be resolved).
   auto markMatched = [&](const ReceiptRecord& recorded) {

@@ -232,6 +232,21 @@ TEST_F(PermissionGateTest, RefusalsReachTheClientAndPassesReachTheRoutes) {
   EXPECT_EQ(config.Json()["currentUser"]["id"], "usr-viewer");
 }
 
+// Voiding a receipt is a financial correction: the front desk may record gifts but not void them.
+TEST_F(PermissionGateTest, VoidingAReceiptNeedsAnAccountantOrAbove) {
+  const struct {
+    const char* role;
+    Expect expect;
+  } rows[] = {{"", Expect::SignIn},      {"viewer", Expect::Restricted}, {"cashier", Expect::Restricted},
+              {"accountant", Expect::Pass}, {"manager", Expect::Pass},    {"admin", Expect::Pass}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.role) + " -> " + Describe(row.expect));
+    std::string query = *row.role ? "_znd_tok=" + tokens.at(row.role) : "";
+    ExpectDecision(gate, GateRequest("POST", "/api/void-receipt", query, R"({"receiptNo":"RCT-2026-0001"})"),
+                   row.expect);
+  }
+}
+
 TEST_F(PermissionGateTest, TokenComesFromTheQueryBeforeTheBody) {
   const std::string viewerBody = json({{"_zndToken", " " + tokens.at("viewer") + " "}}).dump();
   const std::string adminBody = json({{"_zndToken", tokens.at("admin")}}).dump();

@@ -53,7 +53,7 @@ TEST(ReceiptRoutes, ValidationMessagesInTheirOrder) {
       // Each request also breaks every later rule, so only the first failing check may answer.
       {json::object(), "Please enter an amount greater than KES 0 in at least one fund."},
       {json{{"memberID", 99}, {"tithe", 0.009}}, "Please enter an amount greater than KES 0 in at least one fund."},
-      {json{{"memberID", 99}, {"tithe", 100}, {"offering", -100}}, "Please enter an amount greater than KES 0 in at least one fund."},
+      {json{{"memberID", 99}, {"tithe", 100}, {"offering", -100}}, "The Sunday Offering line may not be negative (KES -100.00)."},
       {json{{"memberID", 99}, {"tithe", 100}, {"paymentMode", "m-pesa"}, {"txRef", "  "}},
        "Please enter the M-Pesa confirmation code so it cannot be recorded twice."},
       {json{{"memberID", 99}, {"tithe", 100}}, "Please enter the M-Pesa confirmation code so it cannot be recorded twice."},
@@ -105,18 +105,26 @@ TEST(ReceiptRoutes, ReplyCarriesBothDocumentsAndShowingAgainGivesTheSame) {
   EXPECT_NE(body["officialHTML"].get<std::string>().find("Jane Wanjiru"), std::string::npos);
   EXPECT_NE(body["thermal80mm"].get<std::string>().find(no), std::string::npos);
 
+  // Shown again it is the same document, marked as the first copy.
   auto view = srv.Post("/api/receipt-view", json{{"receiptNo", no}}).Json();
   EXPECT_EQ(view["ok"], true);
-  EXPECT_EQ(view["officialHTML"], body["officialHTML"]);
-  EXPECT_EQ(view["thermal80mm"], body["thermal80mm"]);
+  std::string a4 = view["officialHTML"];
+  size_t mark = a4.find("<div class=\"jr-copy\"");
+  ASSERT_NE(mark, std::string::npos);
+  size_t markEnd = a4.find(">COPY 1</div>", mark);
+  ASSERT_NE(markEnd, std::string::npos);
+  a4.erase(mark, markEnd + std::string(">COPY 1</div>").size() - mark);
+  EXPECT_EQ(a4, body["officialHTML"]);
+  EXPECT_EQ(view["thermal80mm"], "                  COPY 1\r\n" + body["thermal80mm"].get<std::string>());
 }
 
-TEST(ReceiptRoutes, NegativeFundIsAcceptedWhenTheTotalIsAboveZero) {
+// A negative line made a receipt whose lines showed 100 and whose total said 50.
+TEST(ReceiptRoutes, NegativeFundLineIsRefusedEvenWhenTheTotalIsAboveZero) {
   TestServer srv;
   SeedMembersAndPledge(srv);
   auto body = srv.Post("/api/receipt", json{{"memberID", 2}, {"txRef", "NEG1"}, {"tithe", 100}, {"offering", -50}}).Json();
-  EXPECT_EQ(body["ok"], true) << body;
-  EXPECT_EQ(body["totalFormatted"], "KES 50.00");
+  EXPECT_EQ(body, Refused("The Sunday Offering line may not be negative (KES -50.00)."));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
   EXPECT_EQ(srv.Post("/api/receipt", json{{"memberID", 2}, {"txRef", "NEG2"}, {"tithe", 0.01}}).Json()["ok"], true);
 }
 
@@ -181,7 +189,7 @@ TEST(ReceiptRoutes, ReceiptWithoutCampaignStoresNullCampaign) {
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts WHERE campaign_id IS NULL;"), 1);
 }
 
-TEST(ReceiptRoutes, ThankYouSmsUsesWholeShillingsAndFundsOneToThree) {
+TEST(ReceiptRoutes, ThankYouSmsUsesWholeShillingsAndNamesEveryFundGiven) {
   TestServer srv;
   SeedMembersAndPledge(srv);
   auto reply = srv.Post("/api/receipt", json{{"memberID", 1}, {"txRef", "QK1"}, {"tithe", 999.60}, {"offering", 500},
@@ -194,7 +202,7 @@ TEST(ReceiptRoutes, ThankYouSmsUsesWholeShillingsAndFundsOneToThree) {
             "254712345678|RECEIPT|QUEUED");
   EXPECT_EQ(QueryText(srv, "SELECT message_body FROM sms_outbox;"),
             "Our Church / Parish: God bless you Jane Wanjiru! Received KES 1,600.00 (Receipt " + no +
-                " via M-Pesa). Tithe 1000, Sunday Offering 500, Building / Harambee 0.");
+                " via M-Pesa). Tithe 1000, Sunday Offering 500, Welfare 0, Thanksgiving 100.");
   EXPECT_EQ(QueryText(srv, "SELECT created_at FROM sms_outbox;"), QueryText(srv, "SELECT created_at FROM receipts;"));
 }
 

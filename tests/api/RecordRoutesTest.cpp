@@ -115,10 +115,14 @@ TEST_F(RecordRoutesTest, WelfareSnakeCaseKeysAndRefusal) {
   EXPECT_EQ(TextOf("welfare_payouts", id, "category"), "Medical");
   EXPECT_EQ(TextOf("welfare_payouts", id, "approved_by"), "Elder");
 
-  test::HttpResult res = srv_.Post("/api/welfare", {{"beneficiaryName", "Otieno"}, {"amountKES", "900"}});
+  // An amount sent as text is read strictly: "9OO" (letters O) is refused, never read as 0.
+  test::HttpResult res = srv_.Post("/api/welfare", {{"beneficiaryName", "Otieno"}, {"amountKES", "9OO"}});
   EXPECT_EQ(res.status, 200);
-  EXPECT_EQ(res.Json(),
-            json({{"ok", false}, {"error", "Please enter a welfare support amount greater than KES 0."}}));
+  EXPECT_EQ(res.Json(), json({{"ok", false},
+                              {"error", "The welfare amount \"9OO\" is not an amount: use digits with at most two "
+                                        "decimals, for example 1500 or 1,500.00."}}));
+  res = srv_.Post("/api/welfare", {{"beneficiaryName", "Otieno"}, {"amountKES", 0}});
+  EXPECT_EQ(res.Json(), json({{"ok", false}, {"error", "Please enter a welfare support amount greater than KES 0."}}));
 }
 
 TEST_F(RecordRoutesTest, DispatchSmsNeedsNoBodyAndMarksNothingWithoutAChannel) {

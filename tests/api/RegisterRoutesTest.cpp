@@ -34,7 +34,10 @@ TEST(SettingsRoutes, PresetProposesLabelsInKeyOrderAndSavesNothing) {
     at = next;
   }
   json settings = reply.Json()["settings"];
-  EXPECT_EQ(settings.size(), 19u);
+  // The 19 texts, then the two money limits.
+  EXPECT_EQ(settings.size(), 21u);
+  EXPECT_EQ(settings["amountCapKES"], 100000000.0);
+  EXPECT_EQ(settings["confirmAboveKES"], 100000.0);
   EXPECT_EQ(settings["denomination"], "catholic");
   EXPECT_EQ(settings["groupSingular"], "Jumuiya");
   EXPECT_EQ(settings["fund1Label"], "Zaka (Tithe)");
@@ -154,10 +157,12 @@ TEST(PledgeRoutes, ChecksInOrderThenUpsertKeepsWhatWasPaid) {
   EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 9}, {"amount", 10}}).Json(),
             Refused("The group, member or project this entry refers to does not exist. Please choose one from the list."));
 
-  EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 1}, {"amount", 5000}}).Json(), Ok());
+  EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 1}, {"amount", 5000}}).Json(),
+            (json{{"ok", true}, {"changed", false}}));
   EXPECT_EQ(QueryText(srv, "SELECT due_date FROM pledges;"), "2026-12-31");
   test::RawSql(srv, "UPDATE pledges SET paid_kes = 1200;");
-  EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 1}, {"amount", 8000}, {"dueDate", " 2027-06-30 "}}).Json(), Ok());
+  EXPECT_EQ(srv.Post("/api/pledge", json{{"memberID", 1}, {"amount", 8000}, {"dueDate", " 2027-06-30 "}}).Json(),
+            (json{{"ok", true}, {"changed", true}, {"previousKES", 5000.0}}));
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM pledges;"), 1);
   EXPECT_EQ(QueryText(srv, "SELECT pledged_kes || '/' || paid_kes || '/' || due_date FROM pledges;"),
             "8000.0/1200.0/2027-06-30");

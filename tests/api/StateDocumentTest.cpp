@@ -32,8 +32,9 @@ TEST_F(StateDocumentTest, EmptyLedgerGivesZerosNoneEmptyListsAndOnlyTheShield) {
   std::vector<std::string> keys;
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
   // nlohmann::json sorts keys; the order on the wire is checked separately below.
-  EXPECT_EQ(keys.size(), 17u);
-  EXPECT_EQ(s["settings"].size(), 19u);
+  EXPECT_EQ(keys.size(), 18u);
+  EXPECT_EQ(s["settings"].size(), 21u);  // 19 texts and the two money limits
+  EXPECT_EQ(s["auditTrail"], json::array());
   EXPECT_EQ(s["settings"]["churchName"], "Our Church / Parish");
 
   const json& k = s["kpis"];
@@ -174,12 +175,13 @@ TEST_F(StateDocumentTest, ListsCarryTheirColumnsAndOrder) {
   json s = State();
   ASSERT_EQ(s["districts"].size(), 2u);
   EXPECT_EQ(s["districts"][0], json({{"id", gb}, {"name", "Zone B"}, {"leader", ""}, {"memberCount", 1},
-                                     {"totalKES", 300.0}}));
+                                     {"totalKES", 300.0}, {"active", true}}));
   EXPECT_EQ(s["districts"][1]["leader"], "Elder Kamau");
 
   ASSERT_EQ(s["members"].size(), 2u);
   EXPECT_EQ(s["members"][0], json({{"id", ben}, {"code", "MBR-1002"}, {"name", "Ben"}, {"phone", "254711000002"},
-                                   {"district", "Zone B"}, {"role", "Member"}, {"lifetimeKES", 300.0}}));
+                                   {"district", "Zone B"}, {"role", "Member"}, {"lifetimeKES", 300.0},
+                                   {"active", true}, {"districtID", gb}}));
 
   ASSERT_EQ(s["receipts"].size(), 2u);
   EXPECT_EQ(s["receipts"][0]["receiptNo"], "RCT-100002");

@@ -14,9 +14,15 @@ using test::QueryText;
 using test::Refused;
 using test::TestServer;
 
-json Counts(int matched, int suspense, int dupes) {
-  return json{{"ok", true}, {"matched", matched}, {"suspense", suspense}, {"dupes", dupes}};
+json Counts(int matched, int suspense, int dupes, json refusedLines = json::array()) {
+  return json{{"ok", true},         {"matched", matched},
+              {"suspense", suspense}, {"dupes", dupes},
+              {"refused", refusedLines.size()}, {"refusedLines", refusedLines}};
 }
+
+const char* kNotAStatement =
+    "This file is not an M-Pesa statement: no line has the six columns TxRef, CompletionTime, Phone, SenderLabel, "
+    "AccountRef, AmountKES. Please choose the statement exported from M-Pesa, or fill in the template.";
 
 json Reconcile(TestServer& srv, const std::string& csv) {
   return srv.Post("/api/reconcile-csv", json{{"csvText", csv}}).Json();
@@ -40,7 +46,8 @@ TEST(StatementRoutes, TemplateIsTheHeaderAloneAndImportsAsNothing) {
   EXPECT_EQ(reply.Json(), (json{{"ok", true}, {"csvPath", path}, {"csvText", text}}));
   EXPECT_EQ(text, "TxRef,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n");
   EXPECT_EQ(Reconcile(srv, text), Counts(0, 0, 0));
-  EXPECT_EQ(Reconcile(srv, ""), Counts(0, 0, 0));
+  // An empty paste is no statement: it is refused, not reported as nothing matched.
+  EXPECT_EQ(Reconcile(srv, ""), Refused(kNotAStatement));
   EXPECT_EQ(test::ReadFile(srv.Dir().Dir() + "exports/uploaded_statement.csv"), "");
 }
 
@@ -109,21 +116,57 @@ TEST(StatementRoutes, AccountRefKeywordsChooseTheFundByPrecedence) {
   }
 }
 
-TEST(StatementRoutes, LinesThatAreNotPaymentsAreSkippedWithoutCounting) {
+// Every line that is not blank and not a header ends as matched, waiting, already recorded, or
+// refused with its line number and reason; none is dropped silently any more.
+TEST(StatementRoutes, LinesThatAreNotPaymentsAreRefusedWithLineAndReason) {
   TestServer srv;
   Seed(srv);
   const std::string csv =
-      "Q1,t,0712345678,JANE,tithe,\"1,500.00\"\r\n"  // grouped amount: not a number
+      "Q1,t,0712345678,JANE,tithe,\"1,500.00\"\r\n"  // grouped amount: read, now
       "Q2,t,0712345678,JANE,tithe,0\r\n"
       "Q3,t,0712345678,JANE,tithe,-20\r\n"
       "Q4,t,0712345678,JANE,tithe,KES 20\r\n"
       ",t,0712345678,JANE,tithe,20\r\n"             // no code
       "Q5,t,0712345678,JANE,tithe\r\n"              // five fields
       "   \r\n"
-      "txref,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n";
-  EXPECT_EQ(Reconcile(srv, csv), Counts(0, 0, 0));
-  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
+      "txref,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n"
+      "Q6,t,0712345678,JANE,tithe,\"1,5\"\r\n"
+      "Q7,t,0799000999,X,,300000000\r\n";
+  json refused = json::array({
+      {{"line", 2}, {"reason", "the amount is not above KES 0"}},
+      {{"line", 3}, {"reason", "the amount \"-20\" is not an amount"}},
+      {{"line", 4}, {"reason", "the amount \"KES 20\" is not an amount"}},
+      {{"line", 5}, {"reason", "it has no transaction code"}},
+      {{"line", 6}, {"reason", "it has 5 columns; a statement line has 6"}},
+      {{"line", 9}, {"reason", "the amount \"1,5\" is not an amount"}},
+      {{"line", 10},
+       {"reason", "The amount of KES 300,000,000.00 is above the largest amount this church accepts (KES "
+                  "100,000,000.00). Please check the figure, or raise the limit in Church Settings."}},
+  });
+  EXPECT_EQ(Reconcile(srv, csv), Counts(1, 0, 0, refused));
+  EXPECT_EQ(QueryNumber(srv, "SELECT tithe_kes FROM receipts WHERE tx_ref = 'Q1';"), 1500);
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM mpesa_suspense;"), 0);
+}
+
+TEST(StatementRoutes, FilesThatAreNotStatementsAreRefusedAsSuch) {
+  TestServer srv;
+  Seed(srv);
+  const std::string notStatements[] = {
+      "Dear treasurer,\nplease find the payments below.\nRegards, Jane",
+      std::string("PNG\r\n\x1a\n\0\0\0\rIHDR,a,b,c,d,e,f", 27),
+  };
+  for (const std::string& text : notStatements) EXPECT_EQ(Reconcile(srv, text), Refused(kNotAStatement));
+  EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;") + QueryCount(srv, "SELECT COUNT(*) FROM mpesa_suspense;"), 0);
+}
+
+TEST(StatementRoutes, ImportedReceiptKeepsThePaymentsOwnTime) {
+  TestServer srv;
+  Seed(srv);
+  ASSERT_EQ(Reconcile(srv, "QT1,2026-02-28 19:45:10,0712345678,JANE,tithe,100\n"), Counts(1, 0, 0));
+  EXPECT_EQ(QueryText(srv, "SELECT paid_at FROM receipts;"), "2026-02-28 19:45:10");
+  EXPECT_NE(QueryText(srv, "SELECT created_at FROM receipts;"), "2026-02-28 19:45:10");
+  json state = srv.Post("/api/state", json::object()).Json();
+  EXPECT_EQ(state["receipts"][0]["paidAt"], "2026-02-28 19:45:10");
 }
 
 TEST(StatementRoutes, QuotedFieldsAndMixedLineEndsAndHeadersAnywhere) {
@@ -172,7 +215,10 @@ TEST(StatementRoutes, ResolveIntoSlotNineIsTitheAndSecondResolveIsRefused) {
   std::string no = body["receiptNo"];
   EXPECT_NE(body["officialHTML"].get<std::string>().find(no), std::string::npos);
   EXPECT_NE(body["thermal80mm"].get<std::string>().find(no), std::string::npos);
-  EXPECT_EQ(srv.Post("/api/receipt-view", json{{"receiptNo", no}}).Json()["thermal80mm"], body["thermal80mm"]);
+  // Shown again it is the same receipt, marked as the first copy.
+  std::string reprint = srv.Post("/api/receipt-view", json{{"receiptNo", no}}).Json()["thermal80mm"];
+  EXPECT_NE(reprint.find("COPY 1"), std::string::npos);
+  EXPECT_NE(reprint.find(body["thermal80mm"].get<std::string>().substr(0, 200)), std::string::npos);
   EXPECT_EQ(QueryText(srv, "SELECT tithe_kes || '|' || total_kes || '|' || tx_ref || '|' || notes FROM receipts;"),
             "800.0|800.0|QS1|Matched payment (roof appeal)");
   EXPECT_EQ(QueryText(srv, "SELECT status || '|' || matched_receipt_no FROM mpesa_suspense;"), "MATCHED|" + no);

@@ -111,3 +111,30 @@ TEST(MoneyText, NormalizePhoneKeepsDigitsAndRewritesKenyanForms) {
 
 }  // namespace
 }  // namespace orvela
+
+namespace orvela {
+namespace {
+
+// Amount text is read strictly: a typing slip is refused, never read as another amount.
+TEST(MoneyText, ParseAmountTextAcceptsOnlyPlainOrThousandsGroupedAmounts) {
+  const struct {
+    const char* text;
+    double value;
+  } accepted[] = {
+      {"1500", 1500},       {"1500.5", 1500.5},     {"0.75", 0.75},     {"1,500", 1500},
+      {"1,500.00", 1500},   {"12,345,678.9", 12345678.9}, {" 250 ", 250}, {"0", 0},
+      {"999,999", 999999},  {"100,000,000", 100000000},
+  };
+  for (const auto& c : accepted) {
+    std::optional<double> read = ParseAmountText(c.text);
+    ASSERT_TRUE(read.has_value()) << c.text;
+    EXPECT_EQ(*read, c.value) << c.text;
+  }
+  const char* refused[] = {"1,5",  "1,00,000", "1.505", "1e3",   "-5",    "",      "KES 5", ",500", "1500,",
+                           "1,500,0", ".5", "5.",   "1 500", "0x10", "inf",  "nan",   "1,5000", "12,34,567.00"};
+  for (const char* text : refused) EXPECT_FALSE(ParseAmountText(text).has_value()) << text;
+  EXPECT_FALSE(ParseAmountText(std::string(400, '9')).has_value());
+}
+
+}  // namespace
+}  // namespace orvela

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <regex>
 
 #include "documents/ReceiptGraphics.h"
@@ -50,14 +51,24 @@ std::string RegisterHead() {
          "<th style=\"padding:7px 6px;text-align:right;color:#ffffff\">Zaka (Tithe)</th>"
          "<th style=\"padding:7px 6px;text-align:right;color:#ffffff\">Sadaka</th>"
          "<th style=\"padding:7px 6px;text-align:right;color:#ffffff\">Parish Development / Harambee</th>"
+         "<th style=\"padding:7px 6px;text-align:right;color:#ffffff\">Caritas</th>"
+         "<th style=\"padding:7px 6px;text-align:right;color:#ffffff\">Shukrani</th>"
          "<th style=\"padding:7px 6px;text-align:right;color:#ffffff;white-space:nowrap\">Total (KES)</th></tr></thead>"
          "<tbody>";
 }
 
-std::string RegisterTotal(int count, const char* t, const char* o, const char* h, const char* total) {
+// Five fund cells, one per fund in fund order, each opened by cell.
+using Funds = std::array<const char*, 5>;
+std::string FundCells(const std::string& cell, const Funds& funds) {
+  std::string html;
+  for (const char* amount : funds) html += cell + amount + "</td>";
+  return html;
+}
+
+std::string RegisterTotal(int count, const Funds& funds, const char* total) {
   return "<tr style=\"background:#f1f5f9;font-weight:900\"><td colspan=\"4\" style=\"padding:8px 6px;border:1px solid "
-         "#94a3b8\">GRAND TOTAL (" + std::to_string(count) + " Official Receipts)</td>" + kTotalCell6 + t + "</td>" +
-         kTotalCell6 + o + "</td>" + kTotalCell6 + h + "</td><td style=\"padding:8px 6px;border:1px solid #94a3b8;"
+         "#94a3b8\">GRAND TOTAL (" + std::to_string(count) + " Official Receipts)</td>" + FundCells(kTotalCell6, funds) +
+         "<td style=\"padding:8px 6px;border:1px solid #94a3b8;"
          "text-align:right;font-family:monospace;color:#7c2d12;white-space:nowrap\">" + total +
          "</td></tr></tbody></table></div>";
 }
@@ -86,9 +97,9 @@ TEST(ReportDocuments, EmptyRegisterInsideTheCommonFrame) {
       "<div style=\"background:#f1f5f9;border-left:5px solid #7c2d12;padding:10px 14px;margin:16px 0;font-size:14px;"
       "font-weight:900;letter-spacing:0.04em;color:#0f172a\">OFFICIAL RECEIPTS AUDIT REGISTER</div>" +
       RegisterHead() +
-      "<tr><td colspan=\"8\" style=\"padding:14px;border:1px solid #cbd5e1;text-align:center;color:#64748b;"
+      "<tr><td colspan=\"10\" style=\"padding:14px;border:1px solid #cbd5e1;text-align:center;color:#64748b;"
       "font-style:italic\">No official receipts recorded yet.</td></tr>" +
-      RegisterTotal(0, "0.00", "0.00", "0.00", "0.00") + kSignOffStart +
+      RegisterTotal(0, {"0.00", "0.00", "0.00", "0.00", "0.00"}, "0.00") + kSignOffStart +
       "<div style=\"text-align:center\"><div style=\"border-bottom:1.5px solid #334155;height:40px;margin-bottom:6px\">"
       "</div><div style=\"font-size:12px;font-weight:800\">Parish Treasurer</div><div style=\"font-size:10.5px;"
       "color:#64748b\">Prepared By &middot; Date: ________</div></div>"
@@ -107,10 +118,10 @@ TEST(ReportDocuments, RegisterListsReceiptsOldestFirstWithFigureTotals) {
   ledger.SeedParish();
   std::string cellStart = "<td style=\"padding:6px;border:1px solid #cbd5e1\">";
   auto row = [&](const std::string& no, const std::string& date, const std::string& giver, const std::string& mode,
-                 const std::string& ref, const char* t, const char* o, const char* h, const char* total) {
+                 const std::string& ref, const Funds& funds, const char* total) {
     return "<tr><td style=\"padding:6px;border:1px solid #cbd5e1;font-weight:700;white-space:nowrap\">" + no +
            "</td>" + cellStart + date + "</td>" + cellStart + giver + "</td>" + cellStart + "<div>" + mode + "</div>" +
-           ref + "</td>" + kMoneyCell6 + t + "</td>" + kMoneyCell6 + o + "</td>" + kMoneyCell6 + h + "</td>" +
+           ref + "</td>" + FundCells(kMoneyCell6, funds) +
            "<td style=\"padding:6px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;font-weight:800;"
            "white-space:nowrap\">" + total + "</td></tr>";
   };
@@ -119,13 +130,14 @@ TEST(ReportDocuments, RegisterListsReceiptsOldestFirstWithFigureTotals) {
   };
   std::string expected =
       RegisterHead() +
-      row("RCT-2026-0001", "2026-03-01 09:30", "Mary Wanjiru", "M-Pesa", ref("QJK1AB2CD3"), "1,000.00", "0.00",
-          "1,500.00", "2,500.00") +
-      row("RCT-2026-0002", "2026-03-01 10:00", "James Kariuki", "Cash Envelope", "", "0.00", "500.00", "0.00",
-          "700.00") +
-      row("RCT-2026-0003", "2026-03-02 11:15", "John Otieno", "Bank Transfer", ref("BT-77"), "0.00", "0.00", "0.00",
-          "800.00") +
-      RegisterTotal(3, "1,000.00", "500.00", "1,500.00", "4,000.00");
+      row("RCT-2026-0001", "2026-03-01 09:30", "Mary Wanjiru", "M-Pesa", ref("QJK1AB2CD3"),
+          {"1,000.00", "0.00", "1,500.00", "0.00", "0.00"}, "2,500.00") +
+      // The welfare and thanksgiving columns show, so every row adds up to its total.
+      row("RCT-2026-0002", "2026-03-01 10:00", "James Kariuki", "Cash Envelope", "",
+          {"0.00", "500.00", "0.00", "200.00", "0.00"}, "700.00") +
+      row("RCT-2026-0003", "2026-03-02 11:15", "John Otieno", "Bank Transfer", ref("BT-77"),
+          {"0.00", "0.00", "0.00", "0.00", "800.00"}, "800.00") +
+      RegisterTotal(3, {"1,000.00", "500.00", "1,500.00", "200.00", "800.00"}, "4,000.00");
   EXPECT_EQ(Body(ledger.Report("register", 1)), expected);
 }
 
@@ -186,11 +198,11 @@ std::string PreparedFor(const std::string& who, const std::string& group, const 
          "giving. May the Lord bless the work of your hands.</div></div>";
 }
 
-std::string MemberTotals(const char* t, const char* o, const char* h, const char* total, const char* words) {
+std::string MemberTotals(const Funds& funds, const char* total, const char* words) {
   std::string cell = "<td style=\"padding:8px 7px;border:1px solid #94a3b8;text-align:right;font-family:monospace;"
                      "white-space:nowrap\">";
   return "<tr style=\"background:#f1f5f9;font-weight:900\"><td colspan=\"3\" style=\"padding:8px 7px;border:1px solid "
-         "#94a3b8\">TOTAL MEMBER CONTRIBUTIONS</td>" + cell + t + "</td>" + cell + o + "</td>" + cell + h + "</td>"
+         "#94a3b8\">TOTAL MEMBER CONTRIBUTIONS</td>" + FundCells(cell, funds) +
          "<td style=\"padding:8px 7px;border:1px solid #94a3b8;text-align:right;font-family:monospace;color:#7c2d12;"
          "white-space:nowrap\">" + total + "</td></tr></tbody></table></div><div style=\"padding:9px 14px;"
          "background:#fefce8;border-left:4px solid #d97706;font-size:12px\"><b>Total in Words:</b> <i>" + words +
@@ -210,11 +222,12 @@ TEST(ReportDocuments, MemberStatementForIdZeroReportsOnMemberOne) {
   EXPECT_EQ(Contains(body, "<tr><td style=\"padding:7px;border:1px solid #cbd5e1;font-weight:700;white-space:nowrap\">"
                            "RCT-2026-0001</td><td style=\"padding:7px;border:1px solid #cbd5e1\">2026-03-01 09:30</td>"
                            "<td style=\"padding:7px;border:1px solid #cbd5e1\"><div>M-Pesa</div><div style=\"font-size:"
-                           "10px;color:#475569;font-family:monospace\">QJK1AB2CD3</div></td>" + money + "1,000.00</td>" +
-                           money + "0.00</td>" + money + "1,500.00</td><td style=\"padding:7px;border:1px solid "
+                           "10px;color:#475569;font-family:monospace\">QJK1AB2CD3</div></td>" +
+                           FundCells(money, {"1,000.00", "0.00", "1,500.00", "0.00", "0.00"}) +
+                           "<td style=\"padding:7px;border:1px solid "
                            "#cbd5e1;text-align:right;font-family:monospace;font-weight:800;white-space:nowrap\">"
                            "2,500.00</td></tr>" +
-                           MemberTotals("1,000.00", "0.00", "1,500.00", "2,500.00",
+                           MemberTotals({"1,000.00", "0.00", "1,500.00", "0.00", "0.00"}, "2,500.00",
                                         "Kenya Shillings Two Thousand Five Hundred Only")),
             "yes");
   EXPECT_EQ(body.find("RCT-2026-0002"), std::string::npos);
@@ -228,9 +241,9 @@ TEST(ReportDocuments, MemberStatementForUnknownMemberShowsPlaceholders) {
   const std::string dash = "\xE2\x80\x94";
   std::string body = Body(html);
   EXPECT_EQ(body.rfind(PreparedFor("No Member Registered Yet (" + dash + ")", dash, dash), 0), 0u);
-  EXPECT_EQ(Contains(body, "<tr><td colspan=\"7\" style=\"padding:14px;border:1px solid #cbd5e1;text-align:center;"
+  EXPECT_EQ(Contains(body, "<tr><td colspan=\"9\" style=\"padding:14px;border:1px solid #cbd5e1;text-align:center;"
                            "color:#64748b;font-style:italic\">No giving receipts recorded for this member yet.</td></tr>" +
-                           MemberTotals("0.00", "0.00", "0.00", "0.00", "Kenya Shillings Zero Only")),
+                           MemberTotals({"0.00", "0.00", "0.00", "0.00", "0.00"}, "0.00", "Kenya Shillings Zero Only")),
             "yes");
 }
 

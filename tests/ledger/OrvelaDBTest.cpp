@@ -19,8 +19,9 @@ TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
   std::string path = dir.Dir() + "nested/data/orvela_vinto.sqlite3";
   OrvelaDB db(path);
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 10);
-  for (const char* index : {"idx_members_phone", "idx_receipts_member_total"}) {
+  // The ten base tables and the three of schema version 1 (histories and the audit trail).
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 13);
+  for (const char* index : {"idx_members_phone", "idx_receipts_member_total", "idx_receipts_member_live"}) {
     EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name='") + index +
                             "';"),
               1)
@@ -28,7 +29,8 @@ TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
   }
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM church_settings;"), 1);
   for (const char* table : {"districts", "members", "campaigns", "pledges", "receipts", "mpesa_suspense",
-                            "sms_outbox", "service_attendance", "welfare_payouts"}) {
+                            "sms_outbox", "service_attendance", "welfare_payouts", "member_history", "pledge_history",
+                            "ledger_audit"}) {
     EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM ") + table + ";"), 0) << table;
   }
   ChurchSettings s = db.LoadSettings();

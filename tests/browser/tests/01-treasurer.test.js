@@ -5,7 +5,8 @@
 // The steps share one fresh program folder, so they run in order.
 import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
-import {DESKTOP, baseUrl, launch, openPage, screenshot} from "../lib/browser.js";
+import {DESKTOP, launch, screenshot} from "../lib/browser.js";
+import {openDashboard, screenHelpers} from "../lib/screens.js";
 
 let session;
 let page;
@@ -23,43 +24,11 @@ const STATEMENT = [
 
 const RECEIPT_NO = /RCT-\d{4}-\d{4}/;
 
-async function go(screen) {
-  await page.click(`nav [data-nav="${screen}"]`);
-  await page.locator(`section[data-screen="${screen}"]`).waitFor({state: "visible"});
-}
-
-function form(id) { return page.locator("#" + id); }
-
-async function okText(formId) {
-  const ok = form(formId).locator(".form-ok");
-  await ok.filter({hasText: /\S/}).waitFor();
-  return (await ok.textContent()).trim();
-}
-
-async function errorText(formId) {
-  const error = form(formId).locator(".form-error");
-  await error.waitFor({state: "visible"});
-  return (await error.textContent()).trim();
-}
-
-async function pickMember(pickerId, typed, name) {
-  const input = page.locator(`#${pickerId} input[role="combobox"]`);
-  await input.fill(typed);
-  await page.locator(`#${pickerId} [role="option"]`).filter({hasText: name}).first().click();
-  await page.locator(`#${pickerId} .picker-chosen`).filter({hasText: name}).waitFor();
-}
-
-async function frameText(selector) {
-  const body = page.frameLocator(selector).locator("body");
-  await body.locator(".jr-paper").first().waitFor();
-  return (await body.textContent()).replace(/\s+/g, " ");
-}
+const {go, form, okText, errorText, pickMember, frameText} = screenHelpers(() => page);
 
 before(async () => {
   session = await launch();
-  page = await openPage(session.browser, DESKTOP);
-  await page.goto(baseUrl() + "/");
-  await page.locator("#kpi-grid .kpi").first().waitFor();
+  page = await openDashboard(session.browser, DESKTOP);
 });
 
 after(async () => {
@@ -263,7 +232,7 @@ test("an M-Pesa statement file is imported and its unknown payment matched by ha
   assert.match(await okText("form-import"), /statement\.csv is loaded below/);
   await form("form-import").locator("button[type=submit]").click();
   assert.equal(await okText("form-import"),
-    "Statement imported: 1 matched to members and receipted, 1 waiting to be matched, 0 already recorded before.");
+    "Statement imported: 1 matched to members and receipted, 1 waiting to be matched, 0 already recorded before, 0 refused.");
   const waiting = page.locator("#suspense-table tr").filter({hasText: "RKT2BBB222"});
   await waiting.waitFor();
   assert.match(await waiting.textContent(), /PETER OTIENO/);
@@ -283,7 +252,7 @@ test("an M-Pesa statement file is imported and its unknown payment matched by ha
   await form("form-import").locator("textarea").fill(STATEMENT);
   await form("form-import").locator("button[type=submit]").click();
   assert.equal(await okText("form-import"),
-    "Statement imported: 0 matched to members and receipted, 0 waiting to be matched, 2 already recorded before.");
+    "Statement imported: 0 matched to members and receipted, 0 waiting to be matched, 2 already recorded before, 0 refused.");
 });
 
 test("a service with a visitor and a welfare payout are recorded and listed", async () => {

@@ -32,24 +32,46 @@ function textValue(form, name) {
   return field ? field.value.trim() : "";
 }
 
-// A number field read as a JSON number; an empty field is left out so the route's default
-// applies.  Amounts may be typed with thousands separators (1,500.50); anything else that is
-// not a number is refused here, rather than being sent as nothing.
-function numberValue(form, name) {
+function fieldLabel(form, name) {
   const field = form.elements.namedItem(name);
-  const text = textValue(form, name).replace(/[\s,]/g, "");
-  if (text === "") return undefined;
-  const n = Number(text);
-  if (!/^[-+]?(\d+\.?\d*|\.\d+)$/.test(text) || !Number.isFinite(n)) {
-    const label = field && field.id ? $("label[for='" + field.id + "']", form) : null;
-    throw new ApiError((label ? label.textContent.trim() : "This field") + ": please type a number, for example 1500 or 1,500.50.");
-  }
-  return n;
+  const label = field && field.id ? $("label[for='" + field.id + "']", form) : null;
+  return label ? label.textContent.trim() : "This field";
 }
 
+// Amount text read strictly, as the program reads it: digits with an optional point and at most
+// two decimals, commas only between thousands ("1,500.50"). "1,5" or "1,00,000" is refused here
+// rather than sent as another amount.  An empty field is left out so the route's default applies.
+const amountPattern = /^(\d{1,3}(,\d{3})+|\d+)(\.\d{1,2})?$/;
+function numberValue(form, name) {
+  const text = textValue(form, name);
+  if (text === "") return undefined;
+  if (!amountPattern.test(text)) {
+    throw new ApiError(fieldLabel(form, name) + ": please type a number, for example 1500 or 1,500.50.");
+  }
+  return Number(text.replace(/,/g, ""));
+}
+
+// A head count: a whole number, not negative.  "2.5" or "-3" is refused here, not rounded.
+function countValue(form, name) {
+  const text = textValue(form, name);
+  if (text === "") return undefined;
+  if (!/^(\d{1,3}(,\d{3})+|\d+)$/.test(text)) {
+    throw new ApiError(fieldLabel(form, name) + ": please type a whole number of people, 0 or more.");
+  }
+  return Number(text.replace(/,/g, ""));
+}
+
+// An id chosen from a list: a whole number or nothing.
 function intValue(form, name) {
-  const n = numberValue(form, name);
-  return n === undefined ? undefined : Math.trunc(n);
+  const n = Number(textValue(form, name));
+  return textValue(form, name) === "" || !Number.isInteger(n) ? undefined : n;
+}
+
+// Asks before sending a gift above the church's confirmation threshold (Church Settings).
+function confirmLargeAmount(total) {
+  const limit = Number((currentState && currentState.settings || {}).confirmAboveKES) || 0;
+  if (limit <= 0 || total <= limit) return true;
+  return window.confirm("This gift totals " + kes(total) + ", which is above " + kes(limit) + ". Is the amount right?");
 }
 
 // Runs `action` when the form is submitted: it returns the success text, or throws an

@@ -54,10 +54,13 @@ async function recordReceipt() {
     body.memberID = 0;
     body.visitorName = textValue(form, "visitorName");
   }
+  let total = 0;
   for (const fund of ["tithe", "offering", "harambee", "welfare", "thanksgiving"]) {
     const amount = numberValue(form, fund);
     if (amount !== undefined) body[fund] = amount;
+    total += amount || 0;
   }
+  if (!confirmLargeAmount(total)) return "Nothing recorded: check the amounts and record again.";
   const reply = await apiCall("/api/receipt", body);
   giveDoc.show({receiptNo: reply.receiptNo, officialHTML: reply.officialHTML, thermal80mm: reply.thermal80mm,
     caption: el("span", {}, el("strong", {}, reply.receiptNo), " · ", reply.totalFormatted)});
@@ -69,10 +72,28 @@ async function recordReceipt() {
   return "Receipt " + reply.receiptNo + " recorded: " + reply.totalFormatted + ".";
 }
 
+// A stored receipt shown again is a reprint: its documents say "COPY n", and so does the caption.
 function showStoredReceipt(receiptNo, reply) {
   $("#receipt-view-title").textContent = "Receipt " + receiptNo;
+  const marks = [];
+  if (reply.copyNumber) marks.push(" · COPY " + reply.copyNumber);
+  if (reply.voided) marks.push(el("span", {class: "badge-void"}, " VOID"));
   receiptDoc.show({receiptNo, officialHTML: reply.officialHTML, thermal80mm: reply.thermal80mm,
-    caption: el("span", {}, el("strong", {}, receiptNo))});
+    caption: el("span", {}, el("strong", {}, receiptNo), ...marks)});
+}
+
+// Voids a receipt after asking for the reason; the receipt stays in the register, marked.
+async function voidReceipt(receipt) {
+  const reason = window.prompt("Void receipt " + receipt.receiptNo + " (" + kes(receipt.totalKES) + " from " +
+    receipt.giverName + ")? It stays in the register marked VOID and leaves every total.\n\nReason:");
+  if (reason === null) return;
+  const form = $("#form-find-receipt");
+  await runFormAction(form, async () => {
+    if (!reason.trim()) throw new ApiError("Please give the reason for voiding receipt " + receipt.receiptNo + ".");
+    const reply = await apiCall("/api/void-receipt", {receiptNo: receipt.receiptNo, reason: reason.trim()});
+    showStoredReceipt(receipt.receiptNo, {...reply, voided: true});
+    return "Receipt " + receipt.receiptNo + " voided. Its M-Pesa code can be recorded again for the right member.";
+  });
 }
 
 // Opens a receipt on the Receipts screen (from any list that names one).
@@ -98,16 +119,21 @@ function renderReceipts(state) {
   const s = state.settings || {};
   const rows = state.receipts || [];
   replaceContent($("#receipts-table"), dataTable([
-    {head: "Receipt", cell: (r) => el("strong", {}, r.receiptNo)},
+    {head: "Receipt", cell: (r) => [el("strong", {}, r.receiptNo),
+      r.voided ? el("div", {class: "badge-void", title: "Voided " + r.voidedAt + " by " + r.voidedBy}, "VOID: " + r.voidReason) : null]},
     {head: "Date", cell: (r) => r.createdAt},
     {head: "From", cell: (r) => r.giverName},
     {head: "Paid by", cell: (r) => [r.paymentMode, r.txRef ? el("div", {class: "mono small"}, r.txRef) : null]},
     {head: s.fund1Label || "Fund 1", num: true, cell: (r) => amountText(r.titheKES)},
     {head: s.fund2Label || "Fund 2", num: true, cell: (r) => amountText(r.offeringKES)},
     {head: s.fund3Label || "Fund 3", num: true, cell: (r) => amountText(r.harambeeKES)},
-    {head: "Total (KES)", num: true, cell: (r) => el("strong", {}, amountText(r.totalKES))},
-    {head: "", cls: "cell-action", cell: (r) => el("button", {type: "button", class: "btn btn-small",
-      "aria-label": "Show and reprint receipt " + r.receiptNo, onclick: () => openReceipt(r.receiptNo)}, icon("print"), " Reprint")},
+    {head: s.fund4Label || "Fund 4", num: true, cell: (r) => amountText(r.welfareKES)},
+    {head: s.fund5Label || "Fund 5", num: true, cell: (r) => amountText(r.thanksgivingKES)},
+    {head: "Total (KES)", num: true, cell: (r) => r.voided ? el("s", {}, amountText(r.totalKES)) : el("strong", {}, amountText(r.totalKES))},
+    {head: "", cls: "cell-action", cell: (r) => [el("button", {type: "button", class: "btn btn-small",
+      "aria-label": "Show and reprint receipt " + r.receiptNo, onclick: () => openReceipt(r.receiptNo)}, icon("print"), " Reprint"),
+      r.voided ? null : el("button", {type: "button", class: "btn btn-small btn-danger",
+        "aria-label": "Void receipt " + r.receiptNo, onclick: () => voidReceipt(r)}, icon("ban"), " Void")]},
   ], rows, "No receipts recorded yet.", "Recent receipts"));
   if ((!receiptDoc.receipt || receiptDoc.receipt.fromState) && state.latestReceiptHTML) {
     $("#receipt-view-title").textContent = "Latest receipt";

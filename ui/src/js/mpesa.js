@@ -23,8 +23,9 @@ function setupMpesa() {
     const reply = await apiCall("/api/reconcile-csv", {csvText});
     $("#csvText").value = "";
     $("#csvFile").value = "";
+    showImportCounts(reply);
     return "Statement imported: " + reply.matched + " matched to members and receipted, " + reply.suspense +
-      " waiting to be matched, " + reply.dupes + " already recorded before.";
+      " waiting to be matched, " + reply.dupes + " already recorded before, " + (reply.refused || 0) + " refused.";
   });
   $("#btn-template").addEventListener("click", () => runFormAction(importForm, async () => {
     const reply = await apiCall("/api/csv-template", {});
@@ -59,6 +60,18 @@ function chooseSuspense(row) {
     $("#picker-resolve input").focus();
   }
   for (const tr of $$("#suspense-table tr[data-id]")) tr.classList.toggle("chosen", row !== null && tr.dataset.id === String(row.id));
+}
+
+// The four counts of the last import, and each refused line with its number and reason, so no
+// line of the statement is lost from sight.
+function showImportCounts(reply) {
+  const counts = [["Matched", reply.matched], ["Waiting", reply.suspense], ["Already recorded", reply.dupes],
+    ["Refused", reply.refused || 0]];
+  const refused = reply.refusedLines || [];
+  replaceContent($("#import-counts"),
+    el("ul", {class: "import-counts"}, counts.map(([label, n]) => el("li", {}, el("strong", {}, countText(n)), " " + label))),
+    refused.length ? el("ul", {class: "import-refused", "aria-label": "Refused lines"},
+      refused.map((r) => el("li", {}, "Line " + r.line + ": " + r.reason))) : null);
 }
 
 function renderMpesa(state) {

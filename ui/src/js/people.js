@@ -10,7 +10,15 @@ function setupPeople() {
       role: textValue(memberForm, "role")};
     const group = intValue(memberForm, "districtID");
     if (group !== undefined) body.districtID = group;
-    const reply = await apiCall("/api/member", body);
+    let reply;
+    try {
+      reply = await apiCall("/api/member", body);
+    } catch (e) {
+      // The same name and phone again: most often the same person; register only when confirmed.
+      const existing = (lastState && lastState.members || []).find((m) => e.message.includes(m.code + "."));
+      if (!(e instanceof ApiError) || !existing || !window.confirm(e.message + "\n\nRegister " + body.name + " again anyway?")) throw e;
+      reply = await apiCall("/api/member", {...body, allowDuplicate: true});
+    }
     const name = body.name;
     resetFields(memberForm, ["name", "phone"]);
     return name + " is registered as member " + reply.code + ".";
@@ -25,6 +33,67 @@ function setupPeople() {
   });
 
   $("#memberFilter").addEventListener("input", () => lastState && renderMembersTable(lastState));
+  setupMemberEdit();
+}
+
+// The correction panel of one member: edit details, deactivate or reactivate, merge a duplicate.
+function setupMemberEdit() {
+  const form = $("#form-member-edit");
+  const id = () => Number($("#editMemberId").value);
+  onSubmit(form, async () => {
+    const body = {memberID: id(), name: textValue(form, "name"), phone: textValue(form, "phone"),
+      role: textValue(form, "role"), districtID: intValue(form, "districtID") || 0};
+    await apiCall("/api/member-update", body);
+    return "Changes saved for " + body.name + ".";
+  });
+  $("#memberActiveToggle").addEventListener("click", () => runFormAction(form, async () => {
+    const member = editedMember();
+    const active = !(member && member.active !== false);
+    await apiCall("/api/member-active", {memberID: id(), active});
+    return (member ? member.name : "The member") + (active ? " is active again." : " is deactivated; their history is kept.");
+  }));
+  $("#memberMerge").addEventListener("click", () => runFormAction(form, async () => {
+    const keepID = intValue(form, "keepID");
+    if (!keepID) throw new ApiError("Please choose the member this record duplicates.");
+    const member = editedMember();
+    const kept = (lastState.members || []).find((m) => m.id === keepID);
+    if (!window.confirm("Merge " + member.code + " " + member.name + " into " + kept.code + " " + kept.name +
+      "? Its receipts and pledges move to " + kept.name + ".")) return "Nothing merged.";
+    await apiCall("/api/member-merge", {duplicateID: id(), keepID});
+    form.hidden = true;
+    return "";
+  }));
+  $("#memberEditClose").addEventListener("click", () => { form.hidden = true; });
+}
+
+function editedMember() {
+  const id = Number($("#editMemberId").value);
+  return (lastState && lastState.members || []).find((m) => m.id === id);
+}
+
+function openMemberEdit(member) {
+  const form = $("#form-member-edit");
+  clearFormMessages(form);
+  $("#editMemberId").value = String(member.id);
+  $("#editMemberCode").textContent = member.code;
+  $("#editMemberName").value = member.name;
+  $("#editMemberPhone").value = "0" + String(member.phone).slice(3);
+  $("#editMemberRole").value = member.role;
+  fillMemberEdit(lastState);
+  form.hidden = false;
+  $("#editMemberName").focus();
+}
+
+// Keeps the panel's lists and the active button in step with the state.
+function fillMemberEdit(state) {
+  const member = editedMember();
+  if (!member) return;
+  const groups = $("#editMemberGroup");
+  groups.replaceChildren(...(state.districts || []).map((d) => el("option", {value: String(d.id)}, d.name)));
+  groups.value = String(member.districtID);
+  $("#mergeInto").replaceChildren(el("option", {value: ""}, "Choose…"),
+    ...(state.members || []).filter((m) => m.id !== member.id).map((m) => el("option", {value: String(m.id)}, m.code + " " + m.name)));
+  $("#memberActiveToggle span").textContent = member.active === false ? "Reactivate" : "Deactivate";
 }
 
 function renderPeople(state) {
@@ -44,8 +113,26 @@ function renderPeople(state) {
     {head: "Leader", cell: (d) => d.leader},
     {head: "Members", num: true, cell: (d) => countText(d.memberCount)},
     {head: "Given (KES)", num: true, cell: (d) => amountText(d.totalKES)},
+    {head: "", cls: "cell-action", cell: (d) => [
+      d.active === false ? el("div", {class: "small muted"}, "Set aside") : null,
+      el("button", {type: "button", class: "btn btn-small", "aria-label": "Rename " + d.name,
+        onclick: () => changeGroup(d, {rename: true})}, icon("pencil"), " Rename"),
+      el("button", {type: "button", class: "btn btn-small", "aria-label": (d.active === false ? "Bring back " : "Set aside ") + d.name,
+        onclick: () => changeGroup(d, {toggle: true})}, d.active === false ? "Bring back" : "Set aside")]},
   ], groups, "No " + lower(s.groupPlural || "groups") + " yet. Add the first one above.", s.groupPlural));
   renderMembersTable(state);
+  if (!$("#form-member-edit").hidden) fillMemberEdit(state);
+}
+
+// Renames a group, or sets it aside (its members and history stay) and brings it back.
+async function changeGroup(group, {rename, toggle}) {
+  const name = rename ? window.prompt("New name for " + group.name + ":", group.name) : group.name;
+  if (name === null) return;
+  const active = toggle ? group.active === false : group.active !== false;
+  await runFormAction($("#form-group"), async () => {
+    await apiCall("/api/group-update", {groupID: group.id, name: name.trim(), leader: group.leader, active});
+    return rename ? group.name + " is now " + name.trim() + "." : name + (active ? " is back in use." : " is set aside; its members keep their history.");
+  });
 }
 
 function renderMembersTable(state) {
@@ -54,12 +141,14 @@ function renderMembersTable(state) {
   const rows = (state.members || []).filter((m) => !q.trim() || memberMatches(m, q));
   replaceContent($("#members-table"), dataTable([
     {head: "Code", cell: (m) => el("span", {class: "mono"}, m.code)},
-    {head: "Name", cell: (m) => el("strong", {}, m.name)},
+    {head: "Name", cell: (m) => [el("strong", {}, m.name), m.active === false ? el("div", {class: "small muted"}, "Deactivated") : null]},
     {head: "Phone", cell: (m) => "+" + m.phone},
     {head: s.groupSingular || "Group", cell: (m) => m.district},
     {head: "Role", cell: (m) => m.role},
     {head: "Given (KES)", num: true, cell: (m) => amountText(m.lifetimeKES)},
-    {head: "", cls: "cell-action", cell: (m) => el("button", {type: "button", class: "btn btn-small",
-      "aria-label": "Giving statement of " + m.name, onclick: () => showMemberReport(m, "member")}, icon("file-text-o"), " Statement")},
+    {head: "", cls: "cell-action", cell: (m) => [el("button", {type: "button", class: "btn btn-small",
+      "aria-label": "Giving statement of " + m.name, onclick: () => showMemberReport(m, "member")}, icon("file-text-o"), " Statement"),
+      el("button", {type: "button", class: "btn btn-small", "aria-label": "Correct " + m.name,
+        onclick: () => openMemberEdit(m)}, icon("pencil"), " Edit")]},
   ], rows, (state.members || []).length ? "No member matches the search." : "No members registered yet.", "Members"));
 }

@@ -25,12 +25,23 @@ function setupProject() {
     if (amount !== undefined) body.amount = amount;
     const due = textValue(pledgeForm, "dueDate");
     if (due) body.dueDate = due;
+    const existing = existingPledge(pledgePicker.selected);
+    if (existing && !window.confirm(existing.name + " already pledged " + kes(existing.pledgedKES) + " (paid " +
+        kes(existing.paidKES) + ", due " + existing.dueDate + "). Change the pledge to " + kes(body.amount || 0) + "?")) {
+      return "The pledge of " + existing.name + " was left as it was.";
+    }
     await apiCall("/api/pledge", body);
     const who = pledgePicker.selected ? pledgePicker.selected.name : "";
     resetFields(pledgeForm, ["amount"]);
     pledgePicker.clear();
     return "Pledge saved for " + who + ".";
   });
+}
+
+// The chosen member's pledge to the active goal, if they have one.
+function existingPledge(member) {
+  if (!member || !currentState) return null;
+  return (currentState.pledges || []).find((p) => p.code === member.code) || null;
 }
 
 function renderProject(state) {

@@ -10,7 +10,7 @@ function setupServices() {
       body[name] = textValue(att, name);
     }
     for (const name of ["menCount", "womenCount", "youthCount", "childrenCount", "visitorsCount"]) {
-      const n = intValue(att, name);
+      const n = countValue(att, name);
       if (n !== undefined) body[name] = n;
     }
     await apiCall("/api/attendance", body);
@@ -34,6 +34,19 @@ function setupServices() {
   });
 }
 
+const finishedFollowups = ["COMPLETED", "JOINED", "JOINED FELLOWSHIP", "CLOSED", "DONE", "NO VISITORS"];
+function followupOpen(a) {
+  return (a.visitorsCount > 0 || String(a.firstVisitorName || "").trim() !== "") &&
+    !finishedFollowups.includes(String(a.followupStatus || "").trim().toUpperCase());
+}
+
+async function closeFollowup(a) {
+  await runFormAction($("#form-attendance"), async () => {
+    await apiCall("/api/attendance-followup", {id: a.id, followupStatus: "Completed"});
+    return "Follow-up closed for the service of " + a.serviceDate + ".";
+  });
+}
+
 function renderServices(state) {
   replaceContent($("#attendance-table"), dataTable([
     {head: "Date", cell: (a) => a.serviceDate},
@@ -46,7 +59,9 @@ function renderServices(state) {
     {head: "Total", num: true, cell: (a) => el("strong", {}, countText(a.totalCount))},
     {head: "First visitor", cell: (a) => a.firstVisitorName ? [a.firstVisitorName, a.firstVisitorPhone ? el("div", {class: "small"}, "+" + a.firstVisitorPhone) : null,
       a.invitedBy ? el("div", {class: "small"}, "invited by " + a.invitedBy) : null] : "—"},
-    {head: "Follow-up", cell: (a) => a.followupStatus},
+    {head: "Follow-up", cell: (a) => [a.followupStatus, followupOpen(a) ? el("button", {type: "button", class: "btn btn-small",
+      "aria-label": "Close the follow-up of " + (a.firstVisitorName || "the visitors of " + a.serviceDate),
+      onclick: () => closeFollowup(a)}, icon("check"), " Close") : null]},
   ], state.attendance || [], "No services recorded yet.", "Services"));
   replaceContent($("#welfare-table"), dataTable([
     {head: "Date", cell: (w) => w.payoutDate},

@@ -7,6 +7,8 @@ const SETTINGS_KEYS = ["churchName", "denomination", "motto", "addressLine", "ph
   "logoDataURI", "brandColor", "groupSingular", "groupPlural", "projectTerm", "fund1Label", "fund2Label",
   "fund3Label", "fund4Label", "fund5Label", "sign1Title", "sign2Title", "sign3Title"];
 const VOCABULARY_KEYS = SETTINGS_KEYS.slice(8);
+// The money limits: numbers, shown as plain amounts.
+const LIMIT_KEYS = ["amountCapKES", "confirmAboveKES"];
 
 let settingsDirty = false;
 let storedSettings = {};
@@ -35,6 +37,10 @@ function setupSettings() {
   onSubmit(form, async () => {
     const body = {};
     for (const key of SETTINGS_KEYS) body[key] = key === "logoDataURI" ? settingsField(key).value : settingsField(key).value.trim();
+    for (const key of LIMIT_KEYS) {
+      const amount = numberValue(form, key);
+      if (amount !== undefined) body[key] = amount;
+    }
     await apiCall("/api/settings", body);
     settingsDirty = false;
     $("#preset-note").hidden = true;
@@ -58,6 +64,7 @@ function fillSettingsForm(s) {
     const field = settingsField(key);
     if (field) field.value = s[key] || "";
   }
+  for (const key of LIMIT_KEYS) if (settingsField(key)) settingsField(key).value = s[key] === undefined ? "" : String(s[key]);
   syncColourPicker(s.brandColor || "");
   drawLogoPreview();
   for (const input of $$("[data-vocab]")) input.classList.remove("proposed");
