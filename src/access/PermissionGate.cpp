@@ -67,11 +67,12 @@ void RefuseSignInRequired(ApiReply& refusal) {
   Refuse(refusal, 401, "rbacRequired", "Please sign in with your staff account to perform this action.");
 }
 
-// The sign-in token: the query member "_znd_tok", else the body member "_zndToken".
+// The sign-in token: the query member "_znd_tok" (or "token", which the staff list also takes),
+// else the body member "_zndToken".
 std::string RequestToken(const ApiRequest& request) {
   SuiteRequest query{request};
-  std::string token = Trim(query.QueryValue("_znd_tok"));
-  if (!token.empty()) return token;
+  for (const char* name : {"_znd_tok", "token"})
+    if (std::string token = Trim(query.QueryValue(name)); !token.empty()) return token;
   return Trim(TextMember(ParseOrderedObject(request.body), "_zndToken"));
 }
 

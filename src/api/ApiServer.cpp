@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -168,6 +169,9 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
   auto readByLibrary = [answer](const httplib::Request& req, httplib::Response& res) { answer(req, res, req.body); };
   auto withBody = [this, answer](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) {
+    // A body announced larger than the limit is refused before a byte of it is read.
+    if (std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > kMaxRequestBytes)
+      return ReplyRefusal(res, 413, "The request is larger than this program accepts.");
     std::string body;
     if (Result read = ReadBody(reader, requestReadTime_, body); !read) return ReplyRefusal(res, read.status, read.message);
     answer(req, res, std::move(body));

@@ -225,7 +225,7 @@ TEST_F(PermissionGateTest, RefusalsReachTheClientAndPassesReachTheRoutes) {
   }
   // Passing requests go on to their routes.
   EXPECT_EQ(server.Get("/api/state?_znd_tok=" + tokens.at("viewer")).status, 200);
-  HttpResult unknown = server.Get("/api/zendri/no-such-thing");
+  HttpResult unknown = server.Get("/api/zendri/no-such-thing?_znd_tok=" + tokens.at("viewer"));
   EXPECT_EQ(unknown.status, 404);
   EXPECT_EQ(unknown.Json()["error"], "Requested action is not available.");
   HttpResult config = server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens.at("viewer"));
@@ -289,7 +289,7 @@ TEST_F(PermissionGateTest, SignedOutOrSuspendedUsersCountAsNoToken) {
   ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens.at("admin")}, {"users", users}}).status, 200);
   ExpectDecision(gate, GateRequest("POST", "/api/group", "_znd_tok=" + tokens.at("manager"), "{}"), Expect::SignIn);
   ExpectDecision(gate, GateRequest("GET", "/api/zendri/customers", "_znd_tok=" + tokens.at("manager"), ""),
-                 Expect::Pass);
+                 Expect::SignIn);
 }
 
 TEST_F(PermissionGateTest, UsersWithoutAKnownRoleHaveOnlyTheirCustomPermissions) {

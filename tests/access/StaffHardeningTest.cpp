@@ -54,7 +54,7 @@ TEST(ThisMachineOnly, ProtectiveSettingsRefuseOtherMachinesWhileStaffAccessIsOff
   // The ledger stays usable from phones.
   EXPECT_EQ(test::RequestFrom(address, server.Port(), "GET", "/api/state").status, 200);
   test::HttpResult member = test::RequestFrom(address, server.Port(), "POST", "/api/member",
-                                              json{{"name", "Jane"}, {"phone", "0712345678"}}.dump());
+                                              json{{"name", "Jane"}, {"phone", "0712345678"}, {"districtID", 0}}.dump());
   EXPECT_EQ(member.Json().value("ok", false), true) << member.body;
   // And this machine itself may open the settings.
   EXPECT_EQ(server.Get("/api/zendri/rbac/config").status, 200);
@@ -185,8 +185,9 @@ TEST(StaffHardening, AnEarlierPinHashStillSignsInAndIsReplaced) {
   EXPECT_EQ(server.Post("/api/zendri/rbac/login", {{"username", "cashier"}, {"pin", "9999"}}).status, 401);
   EXPECT_FALSE(test::SignIn(server, "cashier", "1111").empty());
   std::string stored;
-  for (const json& user : test::StaffFile(server)["users"])
-    if (user["id"] == "usr-cashier") stored = user["pinHash"];
+  json after = test::StaffFile(server);
+  for (const json& user : after["users"])
+    if (user["id"] == "usr-cashier") stored = user["pinHash"].get<std::string>();
   EXPECT_NE(stored, legacy);
   EXPECT_EQ(stored.rfind("pbkdf2-sha256$", 0), 0u) << stored;
   EXPECT_FALSE(test::SignIn(server, "cashier", "1111").empty());

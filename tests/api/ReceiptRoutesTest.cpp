@@ -211,7 +211,7 @@ TEST(ReceiptRoutes, FailedWriteLeavesNoReceiptPledgeChangeOrSms) {
   SeedMembersAndPledge(srv);
   RawSql(srv, "CREATE TRIGGER outbox_refuses BEFORE INSERT ON sms_outbox BEGIN SELECT RAISE(ABORT, 'outbox is full'); END;");
   auto reply = srv.Post("/api/receipt", json{{"memberID", 1}, {"txRef", "QRB1"}, {"harambee", 400}});
-  EXPECT_EQ(reply.Json(), Refused("outbox is full"));
+  EXPECT_EQ(reply.Json(), Refused("The entry could not be saved to the ledger. Please try again; the details are in the program's log."));
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
   EXPECT_EQ(PaidOnPledge(srv, 1), 0);
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM sms_outbox;"), 0);

@@ -81,7 +81,7 @@ TEST(RequestLimits, OverlongTextsAreRefusedWithTheFieldNamedAndNothingStored) {
       {"/api/receipt", {{"visitorName", "Jane"}, {"paymentMode", "Cash Envelope"}, {"offering", 100},
                         {"notes", std::string(2001, 'n')}},
        "The notes field is too long: at most 2000 characters can be kept. Please shorten it."},
-      {"/api/member", {{"name", std::string(201, 'x')}, {"phone", "0712345678"}},
+      {"/api/member", {{"name", std::string(201, 'x')}, {"phone", "0712345678"}, {"districtID", 0}},
        "The name field is too long: at most 200 characters can be kept. Please shorten it."},
   };
   for (const Case& c : cases) EXPECT_EQ(server.Post(c.path, c.body).Json(), test::Refused(c.error)) << c.path;
@@ -146,7 +146,7 @@ TEST(RequestLimits, EveryReplyCarriesTheSecurityHeaders) {
 
 TEST(RequestLimits, CrossSiteBrowserRequestsAreRefusedLikeAForeignOrigin) {
   TestServer server;
-  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}});
+  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}, {"districtID", 0}});
   // An <img src="http://127.0.0.1:18945/api/dispatch-sms"> on another site's page.
   for (const char* site : {"cross-site", "same-site", " Cross-Site "}) {
     test::HttpResult reply = server.Request("GET", "/api/dispatch-sms", "", {{"Sec-Fetch-Site", site}});

@@ -261,7 +261,7 @@ TEST(StatementRoutes, ResolveRefusalsLeaveTheRowOpen) {
             Refused("Please choose a registered member or type the Visitor's name."));
   // A receipt that fails in its write leaves the row open too.
   test::RawSql(srv, "CREATE TRIGGER no_receipts BEFORE INSERT ON receipts BEGIN SELECT RAISE(ABORT, 'locked'); END;");
-  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json(), Refused("locked"));
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json(), Refused("The entry could not be saved to the ledger. Please try again; the details are in the program's log."));
   test::RawSql(srv, "DROP TRIGGER no_receipts;");
   EXPECT_EQ(QueryText(srv, "SELECT status FROM mpesa_suspense;"), "OPEN");
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
@@ -272,7 +272,7 @@ TEST(StatementRoutes, StatusChangeThatFailsTakesTheReceiptBackToo) {
   Seed(srv);
   Reconcile(srv, "QF2,t,0799000999,X,,10\n");
   test::RawSql(srv, "CREATE TRIGGER frozen BEFORE UPDATE ON mpesa_suspense BEGIN SELECT RAISE(ABORT, 'frozen'); END;");
-  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json(), Refused("frozen"));
+  EXPECT_EQ(srv.Post("/api/resolve-suspense", json{{"suspenseID", 1}, {"memberID", 2}}).Json(), Refused("The entry could not be saved to the ledger. Please try again; the details are in the program's log."));
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM receipts;"), 0);
   EXPECT_EQ(QueryCount(srv, "SELECT COUNT(*) FROM sms_outbox;"), 0);
   test::RawSql(srv, "DROP TRIGGER frozen;");

@@ -120,7 +120,8 @@ TEST(OfficialReceipt, DatabaseAndSettingsTextsRenderAsText) {
                       " <span style=\"color:#64748b;font-weight:600\">(" + shown + ")</span>"),
             std::string::npos);
   EXPECT_NE(html.find("<b>Service / Note:</b> " + shown + "</div>"), std::string::npos);
-  EXPECT_NE(html.find("border-bottom:3px double " + shown + "\">"), std::string::npos);
+  // The brand colour is no text: anything but a colour gives the default one.
+  EXPECT_NE(html.find("border-bottom:3px double #1e3a8a\">"), std::string::npos);
   EXPECT_NE(html.find("<img src=\"" + shown + "\""), std::string::npos);
 }
 

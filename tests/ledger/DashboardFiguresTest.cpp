@@ -30,11 +30,11 @@ TEST_F(DashboardFiguresTest, EmptyLedgerGivesEveryFigureZero) {
   EXPECT_EQ(f.welfarePaid, 0);
 }
 
-TEST_F(DashboardFiguresTest, FundTotalsAndModeSplitWhereOnlyExactModeTextsAreMpesaOrCash) {
+TEST_F(DashboardFiguresTest, FundTotalsAndModeSplitWithModesMatchedByTheirLetters) {
   seed_.Receipt("M-Pesa", {100, 0, 0, 0, 0}, "QA1");
   seed_.Receipt("Cash Envelope", {0, 50, 0, 0, 0});
   seed_.Receipt("Bank Transfer", {0, 0, 25, 5, 0});
-  seed_.Receipt("m-pesa", {0, 0, 0, 0, 20});
+  seed_.Receipt("m-pesa", {0, 0, 0, 0, 20});  // stored by an earlier release, spelled its own way
   DashboardFigures f = db_.LoadDashboardFigures();
   EXPECT_EQ(f.receiptCount, 4);
   EXPECT_DOUBLE_EQ(f.total, 200);
@@ -43,9 +43,9 @@ TEST_F(DashboardFiguresTest, FundTotalsAndModeSplitWhereOnlyExactModeTextsAreMpe
   EXPECT_DOUBLE_EQ(f.harambee, 25);
   EXPECT_DOUBLE_EQ(f.welfare, 5);
   EXPECT_DOUBLE_EQ(f.thanksgiving, 20);
-  EXPECT_DOUBLE_EQ(f.mpesa, 100);
+  EXPECT_DOUBLE_EQ(f.mpesa, 120);  // "m-pesa" counts as M-Pesa
   EXPECT_DOUBLE_EQ(f.cash, 50);
-  EXPECT_DOUBLE_EQ(f.bankOther, 50);  // the transfer and the lower-case "m-pesa"
+  EXPECT_DOUBLE_EQ(f.bankOther, 30);
 }
 
 TEST_F(DashboardFiguresTest, TargetAndRaisedComeFromTheActiveCampaignOnly) {

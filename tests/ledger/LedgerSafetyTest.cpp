@@ -24,7 +24,7 @@ unsigned Mode(const fs::path& path) {
 
 TEST(LedgerSafety, TheLedgerFileAndDataFolderArePrivate) {
   TestServer server;
-  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}});
+  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}, {"districtID", 0}});
   fs::path data = server.Dir().Path() / "data";
   EXPECT_EQ(Mode(data), 0700u);
   EXPECT_EQ(Mode(data / "orvela_vinto.sqlite3"), 0600u);
@@ -43,7 +43,7 @@ TEST(LedgerSafety, CommitsAreFullySynchronousAndTheSettingsAreChecked) {
   EXPECT_EQ(test::QueryText(server, "PRAGMA journal_mode;"), "wal");
   EXPECT_EQ(test::QueryText(server, "PRAGMA foreign_keys;"), "1");
   // An import writes its lines out together and leaves full durability behind it.
-  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}});
+  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}, {"districtID", 0}});
   json counts = server.Post("/api/reconcile-csv", {{"csvText", "TxRef,CompletionTime,Phone,SenderLabel,AccountRef,AmountKES\r\n"
                                                                 "QKA1,2026-01-04 10:00,254712345678,JANE,MBR-0001,500\r\n"}})
                     .Json();
@@ -53,7 +53,7 @@ TEST(LedgerSafety, CommitsAreFullySynchronousAndTheSettingsAreChecked) {
 
 TEST(LedgerSafety, PaymentModesMatchWhateverTheirSpelling) {
   TestServer server;
-  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}});
+  server.PostOk("/api/member", {{"name", "Jane"}, {"phone", "0712345678"}, {"districtID", 0}});
   // Spelled another way, M-Pesa still needs its code...
   for (const char* mode : {"MPESA", "m-pesa ", " M PESA", "Mpesa"}) {
     EXPECT_EQ(server.Post("/api/receipt", {{"memberID", 1}, {"paymentMode", mode}, {"tithe", 100}}).Json(),

@@ -92,7 +92,8 @@ TEST(OrvelaDB, FailedOperationRollsBackEveryStatement) {
     db.Execute("INSERT INTO districts (name) VALUES (:n);", {{":n", std::string("Zone A")}});
   });
   EXPECT_FALSE(written.ok);
-  EXPECT_NE(written.message.find("UNIQUE"), std::string::npos);
+  EXPECT_EQ(written.message,
+            "This entry is already recorded: a number or code it uses is taken. Please check it and try again.");
   EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM districts;"), 0);
 }
 

@@ -36,13 +36,8 @@ inline HttpResult RequestFrom(const std::string& address, uint16_t port, const s
   req.body = body;
   if (!body.empty()) req.set_header("Content-Type", "application/json");
   auto res = client.send(req);
-  HttpResult out;
-  if (res) {
-    out.status = res->status;
-    out.body = res->body;
-    out.headers = res->headers;
-  }
-  return out;
+  if (!res) return {};
+  return HttpResult{res->status, res->body, res->headers};
 }
 
 }  // namespace orvela::test
