@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kPaths[] = {
     "/api/preset",   "/api/settings", "/api/group",          "/api/receipt",          "/api/receipt-view",
     "/api/member",   "/api/campaign", "/api/pledge",         "/api/reconcile-csv",    "/api/resolve-suspense",
-    "/api/report-preview",            "/api/attendance",     "/api/welfare",          "/api/dispatch-sms"};
+    "/api/report-preview",            "/api/attendance",     "/api/welfare"};
 
 }  // namespace
 

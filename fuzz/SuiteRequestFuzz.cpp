@@ -23,7 +23,7 @@ struct SuiteFixture {
   orvela::app::SuiteServices services{ledger.AppDir(), 0,
                                       orvela::suite::OutsideHosts::AllAt("http://127.0.0.1:9")};
   orvela::ApiServer server{ledger.Store(), ledger.AppDir(), 0};
-  SuiteFixture() { server.SetGateway(orvela::app::AssembleGateway(services)); }
+  SuiteFixture() { server.SetGateway(orvela::app::AssembleGateway(services, server)); }
 };
 
 }  // namespace

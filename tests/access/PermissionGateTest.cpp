@@ -146,11 +146,11 @@ const GateCase kCases[] = {
     {"manager", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::Restricted},
     {"admin", "POST", "/api/zendri/customers", R"({"action":"delete","id":"A"})", Expect::Pass},
     // The business profile and the merchant payments.
-    {"", "GET", "/api/zendri/business-profile", "", Expect::Pass},
+    {"", "GET", "/api/zendri/business-profile", "", Expect::SignIn},
     {"", "POST", "/api/zendri/business-profile", "{}", Expect::SignIn},
     {"manager", "POST", "/api/zendri/business-profile", "{}", Expect::Restricted},
     {"admin", "POST", "/api/zendri/business-profile", "{}", Expect::Pass},
-    {"", "GET", "/api/zendri/customer-paystack/verify", "", Expect::Pass},
+    {"", "GET", "/api/zendri/customer-paystack/verify", "", Expect::SignIn},
     {"", "POST", "/api/zendri/customer-paystack/charge", "{}", Expect::SignIn},
     {"viewer", "GET", "/api/zendri/customer-paypal/verify", "", Expect::Pass},
     {"viewer", "POST", "/api/zendri/customer-paystack/charge", "{}", Expect::ReadOnly},

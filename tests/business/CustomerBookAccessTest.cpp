@@ -27,7 +27,7 @@ TEST(CustomerBookAccess, DeleteByPostNeedsTheDeletePermission) {
   EXPECT_EQ(refused.Json()["error"], "This action is restricted by your administrator.");
   HttpResult refusedDelete = server.Request("DELETE", "/api/zendri/customers" + cashier + "&id=A");
   EXPECT_EQ(refusedDelete.status, 403);
-  EXPECT_EQ(Ids(server.Get("/api/zendri/customers").Json()), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(Ids(server.Get("/api/zendri/customers" + cashier).Json()), (std::vector<std::string>{"B", "A"}));
 
   HttpResult allowed = server.Post("/api/zendri/customers" + admin, {{"action", "delete"}, {"id", "A"}});
   EXPECT_EQ(allowed.status, 200) << allowed.body;
