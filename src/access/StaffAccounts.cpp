@@ -266,7 +266,9 @@ StaffDocument RbacConfigJson(const SignInTable& signIns, const StaffDocument& do
   const Json* current = UserForToken(signIns, document, token);
   if (!current && !IsRbacEnabled(document)) current = FindRbacUser(document, "usr-admin");
   reply["currentUser"] = current ? PublicUserCopy(*current) : Json(nullptr);
-  reply["auditLog"] = RbacArray(document, "auditLog");
+  // Without a sign-in the reply serves the sign-in screen only: who may sign in, not what they did.
+  bool signedIn = UserForToken(signIns, document, token) != nullptr;
+  reply["auditLog"] = signedIn || !IsRbacEnabled(document) ? RbacArray(document, "auditLog") : Json::array();
   std::string trimmed = Trim(token);
   if (!trimmed.empty()) reply["token"] = trimmed;
   return reply;

@@ -61,7 +61,7 @@ const GateCase kCases[] = {
     {"", "GET", "/zendri-shell.js", "", Expect::Pass},
     {"", "POST", "/index.html", "{}", Expect::Pass},
     {"", "GET", "/api/zendri/customers", "", Expect::SignIn},
-    {"", "GET", "/api/zendri/rbac/config", "", Expect::SignIn},
+    {"", "GET", "/api/zendri/rbac/config", "", Expect::Pass},
     {"", "GET", "/api/preset", "", Expect::SignIn},
     {"", "GET", "/api/csv-template", "", Expect::SignIn},
     {"", "GET", "/api/no-such-route", "", Expect::SignIn},

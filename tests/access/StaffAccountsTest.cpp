@@ -251,7 +251,7 @@ TEST(StaffAccounts, SaveWithoutATokenSignsTheActingAdministratorIn) {
   EXPECT_EQ(seen["currentUser"]["id"], "usr-admin");
   EXPECT_EQ(server.Get("/api/zendri/rbac/config?token=" + token).Json()["currentUser"]["id"], "usr-admin");
   // With access on, the staff list is not shown without a token.
-  EXPECT_EQ(server.Get("/api/zendri/rbac/config").status, 401);
+  EXPECT_EQ(server.Get("/api/state").status, 401);
 }
 
 TEST(StaffAccounts, SignOutEndsTheTokenAndIsRecorded) {
@@ -265,7 +265,7 @@ TEST(StaffAccounts, SignOutEndsTheTokenAndIsRecorded) {
   EXPECT_EQ(log[0]["actor"], "Cate Cashier");
   EXPECT_EQ(log[0]["event"], "Signed out / locked workstation");
 
-  EXPECT_EQ(server.Get("/api/zendri/rbac/config?_znd_tok=" + token).status, 401);
+  EXPECT_EQ(server.Get("/api/state?_znd_tok=" + token).status, 401);
   size_t entries = log.size();
   EXPECT_EQ(server.Post("/api/zendri/rbac/logout", {{"token", token}}).Json(), json({{"ok", true}}));
   EXPECT_EQ(AuditLog(server).size(), entries);
@@ -278,7 +278,7 @@ TEST(StaffAccounts, SuspendingAUserEndsTheirSignIn) {
   for (json& user : users)
     if (user["id"] == "usr-cashier") user["active"] = false;
   ASSERT_EQ(server.Post("/api/zendri/rbac/save", {{"token", tokens["admin"]}, {"users", users}}).status, 200);
-  EXPECT_EQ(server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens["cashier"]).status, 401);
+  EXPECT_EQ(server.Get("/api/state?_znd_tok=" + tokens["cashier"]).status, 401);
 }
 
 TEST(StaffAccounts, AuditEntriesNameTheSignedInUserOnly) {

@@ -87,10 +87,24 @@ TEST(StaffHardening, AuditNeedsATokenAndNamesItsHolder) {
 TEST(StaffHardening, WithStaffAccessOnLedgerReadsNeedAToken) {
   TestServer server;
   auto tokens = test::EnableStaffAccess(server);
-  for (const char* path : {"/api/state", "/api/zendri/rbac/config", "/api/report-preview"}) {
+  for (const char* path : {"/api/state", "/api/report-preview"}) {
     EXPECT_EQ(server.Get(path).status, 401) << path;
     EXPECT_NE(server.Get(std::string(path) + "?_znd_tok=" + tokens["viewer"]).status, 401) << path;
   }
+}
+
+// The sign-in screen must list who may sign in before anyone has; what they did stays behind a token.
+TEST(StaffHardening, TheStaffListServesTheSignInScreenButTheAuditNeedsAToken) {
+  TestServer server;
+  auto tokens = test::EnableStaffAccess(server);
+  json anonymous = server.Get("/api/zendri/rbac/config").Json();
+  EXPECT_EQ(anonymous["enabled"], true);
+  EXPECT_FALSE(anonymous["users"].empty());
+  EXPECT_TRUE(anonymous["auditLog"].empty());
+  EXPECT_EQ(anonymous["currentUser"], nullptr);
+  for (const json& user : anonymous["users"]) EXPECT_FALSE(user.contains("pinHash")) << user.dump();
+  json signedIn = server.Get("/api/zendri/rbac/config?_znd_tok=" + tokens["admin"]).Json();
+  EXPECT_FALSE(signedIn["auditLog"].empty());
 }
 
 TEST(StaffHardening, TokensExpireOnTheServerAfterTheIdleTime) {
