@@ -51,6 +51,10 @@ async function signOut() {
   await page.locator("#session-who").filter({hasText: "Not signed in"}).waitFor();
 }
 
+// With staff access on, the page's first reads are refused until someone signs in; the browser
+// logs each such 401 itself, and the page answers them by opening the sign-in screen.
+const refusedBeforeSignIn = /^Failed to load resource: the server responded with a status of 401/;
+
 async function visibleNav(p) {
   return p.locator("nav [data-nav]:visible").evaluateAll((links) => links.map((a) => a.dataset.nav));
 }
@@ -220,7 +224,7 @@ test("the page locks after the idle minutes and signs in again without losing th
   // The test's fake clock is injected into every frame, the receipt's sandboxed frames too, where
   // the browser refuses it; those lines are the clock's, not the page's.
   const clockRefused = /^Blocked script execution in 'about:(blank|srcdoc)' because the document's frame is sandboxed/;
-  assert.deepEqual(p.consoleErrors.filter((text) => !clockRefused.test(text)), []);
+  assert.deepEqual(p.consoleErrors.filter((text) => !clockRefused.test(text) && !refusedBeforeSignIn.test(text)), []);
   assert.deepEqual(p.outsideRequests, []);
   await p.context().close();
 });
@@ -239,7 +243,7 @@ test("on a phone: sign-in with the PIN pad, and the staff and welcome screens fi
     await screenshot(p, "staff-phone-02-" + screen);
     await assertFitsPhone(p, screen);
   }
-  assert.deepEqual(p.consoleErrors, []);
+  assert.deepEqual(p.consoleErrors.filter((text) => !refusedBeforeSignIn.test(text)), []);
   assert.deepEqual(p.outsideRequests, []);
   await p.context().close();
   // The refusals above were asked for; nothing else may have gone wrong on the page.
