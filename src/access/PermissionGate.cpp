@@ -49,7 +49,8 @@ constexpr const char* kCorrectionPaths[] = {"/api/void-receipt"};
 
 // POST or PUT calls that only read or look something up, recognised by a part of the path.
 constexpr const char* kReadingPathParts[] = {"-view",  "preview", "status",                "scan",
-                                             "check-update", "verify", "/api/zendri/open-url", "/api/zendri/notify"};
+                                             "check-update", "verify", "/api/zendri/open-url", "/api/zendri/notify",
+                                             "-search"};
 
 template <size_t N>
 bool IsOneOf(const std::string& path, const char* const (&paths)[N]) {

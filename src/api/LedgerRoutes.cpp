@@ -28,6 +28,8 @@ const std::vector<LedgerRoute>& LedgerRouteTable() {
       {"/api/member-merge", true, true, HandleMemberMerge},
       {"/api/group-update", true, true, HandleGroupUpdate},
       {"/api/attendance-followup", true, true, HandleAttendanceFollowup},
+      {"/api/receipt-search", true, false, HandleReceiptSearch},
+      {"/api/member-search", true, false, HandleMemberSearch},
   };
   return table;
 }

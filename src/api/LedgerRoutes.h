@@ -65,6 +65,10 @@ void HandleAttendance(RouteContext& ctx);
 void HandleWelfare(RouteContext& ctx);
 void HandleAttendanceFollowup(RouteContext& ctx);
 
+// SearchRoutes.cpp
+void HandleReceiptSearch(RouteContext& ctx);
+void HandleMemberSearch(RouteContext& ctx);
+
 // ReportRoutes.cpp
 void HandleReportPreview(RouteContext& ctx);
 void HandleExportReports(RouteContext& ctx);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ledger/OrvelaDB.h"
+#include "ledger/SqlKeys.h"
 
 namespace orvela {
 
@@ -14,10 +15,6 @@ int32_t Count32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
-
-// Rows written by earlier releases may spell a mode in any case, with blanks or hyphens
-// ("MPESA", "M-Pesa "): each is matched by its letters alone.
-#define ORVELA_MODE_KEY "LOWER(REPLACE(REPLACE(REPLACE(payment_mode, ' ', ''), '-', ''), char(9), ''))"
 
 void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f) {
   auto q = db.OpenQuery(

@@ -26,6 +26,12 @@ ReceiptRecord ReceiptFromRow(const Query& q) {
   return receipt;
 }
 
+MemberRow MemberFromRow(const Query& q) {
+  return {q.Int("id"),       q.Text("member_code"), q.Text("full_name"), q.Text("phone_norm"),
+          q.Text("dist_name"), q.Text("role"),      q.Double("life_kes"), q.Int("active") != 0,
+          q.Int("district_id")};
+}
+
 PledgeRow PledgeFromRow(const Query& q, const char* groupColumn) {
   PledgeRow row;
   row.memberCode = q.Text("member_code");

@@ -14,6 +14,10 @@ namespace orvela {
 // A receipts row as "SELECT * FROM receipts" gives it; member code and group stay empty.
 ReceiptRecord ReceiptFromRow(const Query& q);
 
+// A member with the group's name ("dist_name") and lifetime giving ("life_kes"), as the member
+// list and the member search read them.
+MemberRow MemberFromRow(const Query& q);
+
 // One row of the active campaign's pledges, joined to the member and the group ("dname" or
 // "dist_name" naming the group's column, as the query spells it).
 PledgeRow PledgeFromRow(const Query& q, const char* groupColumn);

@@ -11,12 +11,6 @@ GroupRow GroupFromRow(const Query& q) {
           q.Int("active") != 0};
 }
 
-MemberRow MemberFromRow(const Query& q) {
-  return {q.Int("id"),       q.Text("member_code"), q.Text("full_name"), q.Text("phone_norm"),
-          q.Text("dist_name"), q.Text("role"),      q.Double("life_kes"), q.Int("active") != 0,
-          q.Int("district_id")};
-}
-
 SuspenseRow SuspenseFromRow(const Query& q) {
   return {q.Int("id"),           q.Text("tx_ref"),           q.Text("sender_phone"),
           q.Text("sender_label"), q.Text("account_hint"),    q.Double("amount_kes"),

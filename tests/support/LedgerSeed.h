@@ -16,6 +16,8 @@ struct SeedReceipt {
   std::string txRef;  // empty: NULL
   std::array<double, 5> funds{};  // tithe, offering, harambee, welfare, thanksgiving
   std::string createdAt = "2026-03-01 10:00:00";
+  std::string receiptNo;  // empty: "RCT-" and a running number
+  std::string paidAt;     // the payment's own time, as an import keeps it
 };
 
 class LedgerSeed {
@@ -53,12 +55,13 @@ class LedgerSeed {
   }
   // Returns the receipt number given ("RCT-" and a running number).
   std::string Receipt(const SeedReceipt& r) {
-    std::string no = "RCT-" + std::to_string(100000 + ++receipts_);
+    ++receipts_;
+    std::string no = r.receiptNo.empty() ? "RCT-" + std::to_string(100000 + receipts_) : r.receiptNo;
     double total = 0;
     for (double f : r.funds) total += f;
     Insert("INSERT INTO receipts (receipt_no, member_id, giver_name, payment_mode, tx_ref, total_kes, tithe_kes, "
-           "offering_kes, harambee_kes, welfare_kes, thanksgiving_kes, notes, created_at) VALUES (:no, :m, :g, :pm, "
-           ":tx, :tot, :f1, :f2, :f3, :f4, :f5, '', :at);",
+           "offering_kes, harambee_kes, welfare_kes, thanksgiving_kes, notes, created_at, paid_at) VALUES (:no, :m, :g, "
+           ":pm, :tx, :tot, :f1, :f2, :f3, :f4, :f5, '', :at, :paid);",
            {{":no", no},
             {":m", r.memberId ? sql::Value(r.memberId) : sql::Value(nullptr)},
             {":g", r.giver},
@@ -70,7 +73,8 @@ class LedgerSeed {
             {":f3", r.funds[2]},
             {":f4", r.funds[3]},
             {":f5", r.funds[4]},
-            {":at", r.createdAt}});
+            {":at", r.createdAt},
+            {":paid", r.paidAt}});
     return no;
   }
   int64_t Suspense(const std::string& txRef, double amount, const std::string& status = "OPEN") {
@@ -89,6 +93,13 @@ class LedgerSeed {
     return Insert("INSERT INTO service_attendance (service_date, service_name, men_count, visitors_count, "
                   "first_visitor_name, followup_status) VALUES (:d, 'Sunday Main Service', :m, :v, :n, :s);",
                   {{":d", date}, {":m", men}, {":v", visitors}, {":n", visitor}, {":s", status}});
+  }
+  // Marks the receipt voided, as a void leaves it.
+  void Void(const std::string& receiptNo, const std::string& reason = "Entered twice") {
+    db_.Execute("UPDATE receipts SET voided_at = '2026-03-02 08:00:00', voided_by = 'Treasurer', void_reason = :why, "
+                "voided_tx_ref = COALESCE(tx_ref, ''), tx_ref = NULL WHERE receipt_no = :no;",
+                {{":why", reason}, {":no", receiptNo}});
+    db_.Commit();
   }
   int64_t Welfare(const std::string& date, const std::string& name, double amount) {
     return Insert("INSERT INTO welfare_payouts (payout_date, beneficiary_name, category, amount_kes) "
