@@ -60,6 +60,23 @@ void AddLatestReceipt(OrvelaDB& store, const std::vector<ReceiptRecord>& recent,
   doc["latestThermal"] = documents["thermal80mm"];
 }
 
+// The newest entries of a list that runs oldest first.
+std::vector<GivingPeriod> Latest(std::vector<GivingPeriod> periods, size_t count) {
+  if (periods.size() > count) periods.erase(periods.begin(), periods.end() - static_cast<std::ptrdiff_t>(count));
+  return periods;
+}
+
+// Money out, each fund's balance and giving over time, all time; the charts show the latest
+// twelve weeks and twelve months.
+void AddMoneyFlows(OrvelaDB& store, const ChurchSettings& settings, ordered_json& doc) {
+  constexpr size_t kShownPeriods = 12;
+  FundBalances balances = ReadFundBalances(store);
+  doc["moneyOutKES"] = balances.MoneyOut();
+  doc["fundBalances"] = FundBalanceList(balances, settings);
+  doc["givingByWeek"] = GivingList(Latest(ReadGivingByWeek(store), kShownPeriods));
+  doc["givingByMonth"] = GivingList(Latest(ReadGivingByMonth(store), kShownPeriods));
+}
+
 }  // namespace
 
 ordered_json BuildStateDocument(OrvelaDB& store) {
@@ -87,6 +104,7 @@ ordered_json BuildStateDocument(OrvelaDB& store) {
   doc["welfarePayouts"] = WelfareList(ReadWelfareList(store));
   doc["auditTrail"] = AuditList(ReadAuditList(store));
   doc["defaultReportHTML"] = RenderReport(store, "summary", 0);
+  AddMoneyFlows(store, settings, doc);
   return doc;
 }
 

@@ -147,4 +147,27 @@ ordered_json AuditList(const std::vector<AuditRow>& entries) {
   });
 }
 
+ordered_json FundBalanceList(const FundBalances& balances, const ChurchSettings& settings) {
+  ordered_json list = ordered_json::array();
+  const FundAmounts balance = balances.Balance();
+  auto labels = settings.FundLabels();
+  for (int slot = 0; slot < FundAmounts::kCount; ++slot) {
+    ordered_json row;
+    row["fund"] = *labels[static_cast<size_t>(slot)];
+    row["inKES"] = balances.in[slot];
+    row["outKES"] = balances.out[slot];
+    row["balanceKES"] = balance[slot];
+    list.push_back(std::move(row));
+  }
+  return list;
+}
+
+ordered_json GivingList(const std::vector<GivingPeriod>& periods) {
+  return Objects(periods, [](const GivingPeriod& p, ordered_json& row) {
+    row["firstDay"] = p.firstDay;
+    row["receiptCount"] = p.receipts;
+    row["totalKES"] = p.totalKes;
+  });
+}
+
 }  // namespace orvela::api

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ledger/ChurchSettings.h"
+#include "ledger/FundFlows.h"
 #include "ledger/LedgerRows.h"
 #include "ledger/ReceiptRecord.h"
 
@@ -21,5 +23,10 @@ nlohmann::ordered_json AttendanceList(const std::vector<AttendanceRow>& services
 nlohmann::ordered_json WelfareList(const std::vector<WelfareRow>& payouts);
 
 nlohmann::ordered_json AuditList(const std::vector<AuditRow>& entries);
+
+// Each of the five funds by its label: gifts in, money out and the balance.
+nlohmann::ordered_json FundBalanceList(const FundBalances& balances, const ChurchSettings& settings);
+// Giving per week or month: the period's first day, its receipts and their total.
+nlohmann::ordered_json GivingList(const std::vector<GivingPeriod>& periods);
 
 }  // namespace orvela::api

@@ -1,6 +1,8 @@
 // The bodies of the annual giving certificate and the financial summary with leadership sign-off.
 #include <fmt/format.h>
 
+#include <initializer_list>
+
 #include "base/Codec.h"
 #include "base/MoneyText.h"
 #include "base/Text.h"
@@ -99,6 +101,61 @@ std::string Heading(const std::string& brand, const char* margin, const std::str
          ";text-transform:uppercase;letter-spacing:0.05em\">" + text + "</h3>";
 }
 
+constexpr const char* kCell = "padding:7px 10px;border:1px solid #cbd5e1";
+constexpr const char* kNumberCell =
+    "padding:7px 10px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;white-space:nowrap";
+
+std::string HeaderRow(const std::string& background, std::initializer_list<const char*> captions) {
+  std::string html = "<thead><tr style=\"background:" + background + ";color:#ffffff\">";
+  bool first = true;
+  for (const char* caption : captions) {
+    html += fmt::format("<th style=\"padding:8px 10px;text-align:{};color:#ffffff\">{}</th>", first ? "left" : "right",
+                        caption);
+    first = false;
+  }
+  return html + "</tr></thead><tbody>";
+}
+
+// Each fund's gifts in, money out charged to it and what remains.
+std::string FundBalanceTable(const ReportContext& ctx) {
+  const FundBalances& b = ctx.values.balances;
+  const FundAmounts balance = b.Balance();
+  auto labels = ctx.settings.FundLabels();
+  std::string html = TableWrapOpen("width:100%;border-collapse:collapse;font-size:12.5px") +
+                     HeaderRow(ctx.brand, {"Fund / Purpose", "Gifts In (KES)", "Money Out (KES)", "Balance (KES)"});
+  for (int i = 0; i < FundAmounts::kCount; ++i)
+    html += fmt::format("<tr><td style=\"{};font-weight:700\">{}</td><td style=\"{}\">{}</td><td style=\"{}\">{}</td>"
+                        "<td style=\"{};font-weight:700\">{}</td></tr>",
+                        kCell, Esc(*labels[static_cast<size_t>(i)]), kNumberCell, FormatAmount(b.in[i]), kNumberCell,
+                        FormatAmount(b.out[i]), kNumberCell, FormatAmount(balance[i]));
+  html += fmt::format("<tr style=\"background:#f1f5f9;font-weight:900\"><td style=\"{}\">ALL FUNDS</td>"
+                      "<td style=\"{}\">{}</td><td style=\"{}\">{}</td><td style=\"{}\">{}</td></tr>",
+                      kCell, kNumberCell, FormatAmount(b.in.Total()), kNumberCell, FormatAmount(b.MoneyOut()),
+                      kNumberCell, FormatAmount(balance.Total()));
+  return html + "</tbody></table></div>";
+}
+
+// One row per period: its first day, its receipts and what they came to.
+std::string GivingTable(const std::vector<GivingPeriod>& periods, const char* periodCaption, const char* empty) {
+  std::string html = TableWrapOpen("width:100%;border-collapse:collapse;font-size:12px;margin-bottom:10px") +
+                     HeaderRow("#334155", {periodCaption, "Receipts", "Given (KES)"});
+  for (const GivingPeriod& p : periods)
+    html += fmt::format("<tr><td style=\"{}\">{}</td><td style=\"{}\">{}</td><td style=\"{}\">{}</td></tr>", kCell,
+                        Esc(p.firstDay), kNumberCell, p.receipts, kNumberCell, FormatAmount(p.totalKes));
+  if (periods.empty())
+    html += fmt::format("<tr><td colspan=\"3\" style=\"{};text-align:center;color:#64748b;font-style:italic\">{}</td></tr>",
+                        kCell, empty);
+  return html + "</tbody></table></div>";
+}
+
+// The latest weeks only: a ledger's whole history week by week would run to pages.
+constexpr size_t kSummaryWeeks = 13;
+
+std::vector<GivingPeriod> LatestWeeks(const std::vector<GivingPeriod>& weeks) {
+  size_t skip = weeks.size() > kSummaryWeeks ? weeks.size() - kSummaryWeeks : 0;
+  return {weeks.begin() + static_cast<std::ptrdiff_t>(skip), weeks.end()};
+}
+
 }  // namespace
 
 std::string CertificateBody(const ReportContext& ctx) {
@@ -153,7 +210,15 @@ std::string FinancialSummaryBody(const ReportContext& ctx) {
          FigureCard(brand, "GRAND TOTAL", f.total) + FigureCard("#059669", "M-PESA RECEIVED", f.mpesa) +
          FigureCard("#d97706", "CASH ENVELOPES", f.cash) + FigureCard("#7c3aed", "BANK / CHEQUES", f.bankOther) +
          "</div>" + Heading(brand, "16px 0 8px", "1. Collection Breakdown by Fund") + SummaryFundTable(ctx) +
-         Heading(brand, "20px 0 8px", "2. Contributions by " + Esc(ctx.settings.groupSingular)) + DistrictTable(ctx);
+         Heading(brand, "20px 0 8px", "2. Contributions by " + Esc(ctx.settings.groupSingular)) + DistrictTable(ctx) +
+         Heading(brand, "20px 0 8px", "3. Money Out and Fund Balances") +
+         "<div style=\"display:grid;grid-template-columns:repeat(auto-fit,minmax(155px,1fr));gap:10px;margin:0 0 10px\">" +
+         FigureCard("#dc2626", "MONEY OUT (WELFARE PAYOUTS)", ctx.values.balances.MoneyOut()) +
+         FigureCard("#059669", "BALANCE OF ALL FUNDS", ctx.values.balances.Balance().Total()) + "</div>" +
+         FundBalanceTable(ctx) + Heading(brand, "20px 0 8px", "4. Giving Month by Month") +
+         GivingTable(ctx.values.givingByMonth, "Month from", "No gifts recorded yet.") +
+         Heading(brand, "20px 0 8px", "5. Giving Week by Week (latest 13 weeks)") +
+         GivingTable(LatestWeeks(ctx.values.givingByWeek), "Week from (Monday)", "No gifts recorded yet.");
 }
 
 }  // namespace orvela::receipt

@@ -1,5 +1,6 @@
 #include "ledger/ReportReads.h"
 
+#include "ledger/FundFlows.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/RowReaders.h"
 
@@ -66,6 +67,9 @@ void ReadKindRows(OrvelaDB& db, ReportValues& values) {
       break;
     case ReportKind::Summary:
       values.groups = GroupTotals(db);
+      values.balances = ReadFundBalances(db);
+      values.givingByWeek = ReadGivingByWeek(db);
+      values.givingByMonth = ReadGivingByMonth(db);
       break;
   }
 }

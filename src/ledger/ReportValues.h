@@ -8,6 +8,7 @@
 
 #include "ledger/ChurchSettings.h"
 #include "ledger/DashboardFigures.h"
+#include "ledger/FundFlows.h"
 #include "ledger/LedgerRows.h"
 #include "ledger/ReceiptRecord.h"
 
@@ -36,6 +37,9 @@ struct ReportValues {
   std::string campaignTitle;             // pledges: the active campaign, "None" without one
   std::vector<PledgeRow> pledges;        // pledges: the active campaign's, most paid first
   std::vector<GroupRow> groups;          // summary: every group, most given first
+  FundBalances balances;                 // summary: each fund's gifts in and money out
+  std::vector<GivingPeriod> givingByWeek;   // summary: oldest first
+  std::vector<GivingPeriod> givingByMonth;  // summary: oldest first
 };
 
 // The register as the CSV export writes it.

@@ -32,7 +32,7 @@ TEST_F(StateDocumentTest, EmptyLedgerGivesZerosNoneEmptyListsAndOnlyTheShield) {
   std::vector<std::string> keys;
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
   // nlohmann::json sorts keys; the order on the wire is checked separately below.
-  EXPECT_EQ(keys.size(), 18u);
+  EXPECT_EQ(keys.size(), 22u);
   EXPECT_EQ(s["settings"].size(), 21u);  // 19 texts and the two money limits
   EXPECT_EQ(s["auditTrail"], json::array());
   EXPECT_EQ(s["settings"]["churchName"], "Our Church / Parish");
@@ -75,7 +75,8 @@ TEST_F(StateDocumentTest, MembersOnTheWireAreInDocumentOrder) {
                          "\"districts\":",     "\"receipts\":",      "\"latestReceiptHTML\":",
                          "\"latestThermal\":", "\"members\":",       "\"pledges\":",
                          "\"suspense\":",      "\"sms\":",           "\"attendance\":",
-                         "\"welfarePayouts\":", "\"defaultReportHTML\":"};
+                         "\"welfarePayouts\":", "\"defaultReportHTML\":", "\"moneyOutKES\":",
+                         "\"fundBalances\":",  "\"givingByWeek\":",  "\"givingByMonth\":"};
   // The top-level copies of three figures come after the kpis object closes.
   size_t at = body.find("\"kpis\":");
   at = body.find('}', at);
