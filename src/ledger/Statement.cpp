@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "ledger/MoneyRules.h"
 #include "ledger/OrvelaDB.h"
+#include "ledger/PortalStatement.h"
 #include "ledger/StatementCsv.h"
 
 namespace orvela {
@@ -20,7 +21,8 @@ namespace {
 
 constexpr const char* kNotAStatement =
     "This file is not an M-Pesa statement: no line has the six columns TxRef, CompletionTime, Phone, SenderLabel, "
-    "AccountRef, AmountKES. Please choose the statement exported from M-Pesa, or fill in the template.";
+    "AccountRef, AmountKES, and no header row of the M-Pesa portal's export (Receipt No., Completion Time, Paid In). "
+    "Please choose the statement exported from M-Pesa, or fill in the template.";
 
 enum class LineKind { Skip, Payment, Refused };
 
@@ -48,12 +50,38 @@ LineKind ReadStatementLine(const std::string& text, statement::StatementLine& li
   return reason.empty() ? LineKind::Payment : LineKind::Refused;
 }
 
-// A statement has at least one line with its six columns (a header counts); anything else, an
-// image or a letter, is not one.
-bool LooksLikeStatement(const std::vector<std::string>& lines) {
+// How one file's lines are read: the program's template, or the portal's export from the line
+// after its header row (what stands above that row is the export's preamble).
+struct StatementFormat {
+  std::optional<statement::PortalColumns> portal;
+  size_t firstLine = 0;
+};
+
+StatementFormat FindFormat(const std::vector<std::string>& lines) {
+  for (size_t index = 0; index < lines.size(); ++index) {
+    if (IsBlank(lines[index])) continue;
+    if (auto columns = statement::ReadPortalHeader(statement::SplitFields(lines[index]))) return {columns, index + 1};
+  }
+  return {};
+}
+
+// A line of the portal's export; its header row repeated further down is skipped too.
+LineKind ReadPortalStatementLine(const statement::PortalColumns& columns, const std::string& text,
+                                 statement::StatementLine& line, std::string& reason) {
+  if (IsBlank(text)) return LineKind::Skip;
+  std::vector<std::string> fields = statement::SplitFields(text);
+  if (statement::ReadPortalHeader(fields)) return LineKind::Skip;
+  reason = statement::ReadPortalLine(columns, fields, line);
+  return reason.empty() ? LineKind::Payment : LineKind::Refused;
+}
+
+// A statement is text with a portal header row or at least one line with the template's six
+// columns (a header counts); anything else, an image or a letter, is not one.
+bool LooksLikeStatement(const std::vector<std::string>& lines, const StatementFormat& format) {
   for (const std::string& text : lines) {
     if (text.find('\0') != std::string::npos) return false;
   }
+  if (format.portal) return true;
   for (const std::string& text : lines)
     if (!IsBlank(text) && (statement::SplitFields(text).size() >= 6)) return true;
   return false;
@@ -113,18 +141,20 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
     ~BatchedDurability() { db.SetFullDurability(true); }
   } batched(*this);
   std::vector<std::string> lines = statement::SplitLines(ReadStatementFile(path));
-  if (!LooksLikeStatement(lines)) return {Refusal(kNotAStatement), counts};
+  const StatementFormat format = FindFormat(lines);
+  if (!LooksLikeStatement(lines, format)) return {Refusal(kNotAStatement), counts};
   const int64_t campaignId = ActiveCampaign();
   const double cap = LoadSettings().amountCapKes;
   auto refuse = [&counts](int number, std::string reason) {
     ++counts.refused;
     counts.refusedLines.push_back({number, std::move(reason)});
   };
-  for (size_t index = 0; index < lines.size(); ++index) {
+  for (size_t index = format.firstLine; index < lines.size(); ++index) {
     const int number = static_cast<int>(index) + 1;
     statement::StatementLine line;
     std::string reason;
-    LineKind kind = ReadStatementLine(lines[index], line, reason);
+    LineKind kind = format.portal ? ReadPortalStatementLine(*format.portal, lines[index], line, reason)
+                                  : ReadStatementLine(lines[index], line, reason);
     if (kind == LineKind::Skip) continue;
     if (kind == LineKind::Refused) {
       refuse(number, std::move(reason));

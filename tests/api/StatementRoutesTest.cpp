@@ -22,7 +22,8 @@ json Counts(int matched, int suspense, int dupes, json refusedLines = json::arra
 
 const char* kNotAStatement =
     "This file is not an M-Pesa statement: no line has the six columns TxRef, CompletionTime, Phone, SenderLabel, "
-    "AccountRef, AmountKES. Please choose the statement exported from M-Pesa, or fill in the template.";
+    "AccountRef, AmountKES, and no header row of the M-Pesa portal's export (Receipt No., Completion Time, Paid In). "
+    "Please choose the statement exported from M-Pesa, or fill in the template.";
 
 json Reconcile(TestServer& srv, const std::string& csv) {
   return srv.Post("/api/reconcile-csv", json{{"csvText", csv}}).Json();
