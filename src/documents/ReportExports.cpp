@@ -37,6 +37,12 @@ std::string CsvField(const std::string& text) {
   return text.find_first_of(",\"\r\n") == std::string::npos ? text : Quoted(text);
 }
 
+// "VOID: reason" for a voided receipt, blank for a live one.
+std::string RegisterStatus(const ReceiptRecord& receipt) {
+  if (!receipt.Voided()) return {};
+  return receipt.voidReason.empty() ? "VOID" : "VOID: " + receipt.voidReason;
+}
+
 }  // namespace
 
 std::string ExportReportFileName(const std::string& kind) {
@@ -63,12 +69,13 @@ std::string ReportPageHtml(const std::string& reportHtml) {
 std::string RegisterCsv(const RegisterExport& values) {
   std::string header = "ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode";
   for (const std::string* label : values.settings.FundLabels()) header += "," + Quoted(*label);
-  std::vector<std::string> lines = {header + ",TotalKES"};
+  // Status comes last so readers of the earlier columns keep working.
+  std::vector<std::string> lines = {header + ",TotalKES,Status"};
   for (const ReceiptRecord& r : values.receipts) {
     const FundAmounts& f = r.funds;
-    lines.push_back(fmt::format("{},{},{},{},{},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f}", CsvField(r.receiptNo),
+    lines.push_back(fmt::format("{},{},{},{},{},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f},{:.2f},{}", CsvField(r.receiptNo),
                                 CsvField(r.createdAt), Quoted(r.giverName), CsvField(r.paymentMode), CsvField(r.txRef), f.tithe, f.offering, f.harambee,
-                                f.welfare, f.thanksgiving, r.totalKes));
+                                f.welfare, f.thanksgiving, r.totalKes, CsvField(RegisterStatus(r))));
   }
   return JoinCrLf(lines);
 }

@@ -13,7 +13,7 @@ namespace F = receipt;
 
 const std::string kCsvHeader =
     "ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode,\"Zaka (Tithe)\",\"Sadaka\","
-    "\"Parish Development / Harambee\",\"Caritas\",\"Shukrani\",TotalKES\r\n";
+    "\"Parish Development / Harambee\",\"Caritas\",\"Shukrani\",TotalKES,Status\r\n";
 
 TEST(ReportExports, EmptyLedgerCsvIsTheHeaderLineAlone) {
   test::ReportLedger ledger;
@@ -35,12 +35,26 @@ TEST(ReportExports, CsvListsNewestFirstAndKeepsQuotesAndCommasInOneField) {
   ASSERT_TRUE(F::ExportRegisterCsv(ReadRegisterExport(ledger.Db()), path));
   EXPECT_EQ(test::ReadFile(path),
             "ReceiptNo,Date,MemberOrGiver,PaymentMethod,ConfirmationCode,\"Zaka (Tithe)\",\"Sadaka, \"\"Sunday\"\"\","
-            "\"Parish Development / Harambee\",\"Caritas\",\"Shukrani\",TotalKES\r\n"
-            "RCT-2026-0004,2026-03-09 09:00:00,\"Otieno, \"\"Baba\"\" John\",M-Pesa,QX9,0.00,100.00,0.00,0.00,0.50,100.50\r\n"
-            "RCT-2026-0003,2026-03-02 11:15:00,\"John Otieno\",Bank Transfer,BT-77,0.00,0.00,0.00,0.00,800.00,800.00\r\n"
-            "RCT-2026-0002,2026-03-01 10:00:00,\"James Kariuki\",Cash Envelope,,0.00,500.00,0.00,200.00,0.00,700.00\r\n"
+            "\"Parish Development / Harambee\",\"Caritas\",\"Shukrani\",TotalKES,Status\r\n"
+            "RCT-2026-0004,2026-03-09 09:00:00,\"Otieno, \"\"Baba\"\" John\",M-Pesa,QX9,0.00,100.00,0.00,0.00,0.50,100.50,\r\n"
+            "RCT-2026-0003,2026-03-02 11:15:00,\"John Otieno\",Bank Transfer,BT-77,0.00,0.00,0.00,0.00,800.00,800.00,\r\n"
+            "RCT-2026-0002,2026-03-01 10:00:00,\"James Kariuki\",Cash Envelope,,0.00,500.00,0.00,200.00,0.00,700.00,\r\n"
             "RCT-2026-0001,2026-03-01 09:30:00,\"Mary Wanjiru\",M-Pesa,QJK1AB2CD3,1000.00,0.00,1500.00,0.00,0.00,"
-            "2500.00\r\n");
+            "2500.00,\r\n");
+}
+
+TEST(ReportExports, VoidedReceiptsCarryVoidAndTheReasonInTheLastColumn) {
+  test::ReportLedger ledger;
+  ledger.SeedParish();
+  ledger.Db().Execute("UPDATE receipts SET voided_at = '2026-03-02 08:00:00', voided_by = 'Treasurer', "
+                      "void_reason = 'Wrong member, re-recorded' WHERE receipt_no = 'RCT-2026-0002';");
+  ledger.Db().Execute("UPDATE receipts SET voided_at = '2026-03-02 08:05:00' WHERE receipt_no = 'RCT-2026-0003';");
+  ledger.Db().Commit();
+  std::string csv = F::RegisterCsv(ReadRegisterExport(ledger.Db()));
+  EXPECT_NE(csv.find("TotalKES,Status\r\n"), std::string::npos);
+  EXPECT_NE(csv.find(",700.00,\"VOID: Wrong member, re-recorded\"\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",800.00,VOID\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",2500.00,\r\n"), std::string::npos) << csv;  // live: blank
 }
 
 TEST(ReportExports, ReportPageIsFiveLinesAroundTheFragmentAndIsOverwritten) {
