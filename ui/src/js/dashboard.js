@@ -42,6 +42,22 @@ function renderDashboard(state) {
     label: d.name, value: d.totalKES, note: countText(d.memberCount) + (d.memberCount === 1 ? " member" : " members") + (d.leader ? " · leader " + d.leader : "")})),
     "No " + lower(s.groupPlural || "groups") + " with giving yet."));
   renderRecentReceipts(state);
+  renderFundFlows(state);
+}
+
+// Money out, what each fund holds, and giving week by week and month by month.
+function renderFundFlows(state) {
+  $("#dash-money-out").textContent = "Money out (welfare payouts): " + kes(state.moneyOutKES);
+  replaceContent($("#dash-balances"), dataTable([
+    {head: "Fund", cell: (f) => el("strong", {}, f.fund)},
+    {head: "Gifts in (KES)", num: true, cell: (f) => amountText(f.inKES)},
+    {head: "Money out (KES)", num: true, cell: (f) => amountText(f.outKES)},
+    {head: "Balance (KES)", num: true, cell: (f) => el("strong", {class: f.balanceKES < 0 ? "negative" : null}, amountText(f.balanceKES))},
+  ], state.fundBalances || [], "No funds yet.", "Fund balances"));
+  const periods = (rows) => (rows || []).map((p) => ({label: p.firstDay, value: p.totalKES,
+    note: countText(p.receiptCount) + (p.receiptCount === 1 ? " receipt" : " receipts")}));
+  replaceContent($("#chart-months"), barChart(periods(state.givingByMonth), "No gifts recorded yet."));
+  replaceContent($("#chart-weeks"), barChart(periods(state.givingByWeek), "No gifts recorded yet."));
 }
 
 function renderGoal(state) {

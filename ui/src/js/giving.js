@@ -18,6 +18,8 @@ function setupGiving() {
   });
   onSubmit(form, recordReceipt);
 
+  setupReceiptSearch();
+
   const find = $("#form-find-receipt");
   onSubmit(find, async () => {
     const receiptNo = textValue(find, "receiptNo");
@@ -114,11 +116,47 @@ function showMadeReceipt(reply) {
   location.hash = "#receipts";
 }
 
+let receiptSearch, receiptSettings = {};
+
+function setupReceiptSearch() {
+  const form = $("#form-search-receipts");
+  receiptSearch = new PagedSearch({path: "/api/receipt-search", listName: "receipts", form,
+    target: $("#receipts-table"), draw: (rows) => receiptTable(rows, "No receipt matches the search.")});
+  onSubmit(form, async () => {
+    const keys = searchKeys(form, ["number", "name", "phone", "from", "to", "fund", "mode"]);
+    if (keys) receiptSearch.start(keys); else receiptSearch.clear();
+    return "";
+  });
+  $("#sr-clear").addEventListener("click", () => {
+    form.reset();
+    receiptSearch.clear();
+    clearFormMessages(form);
+    if (lastState) renderReceipts(lastState);
+  });
+}
+
+// The fund choices carry the church's own fund names.
+function fillFundChoices(settings) {
+  const select = $("#sr-fund");
+  const chosen = select.value;
+  replaceContent(select, el("option", {value: ""}, "Any fund"),
+    [1, 2, 3, 4, 5].map((n) => el("option", {value: String(n)}, settings["fund" + n + "Label"] || "Fund " + n)));
+  select.value = chosen;
+}
+
 function renderReceipts(state) {
   setPickerMembers(state.members || []);
-  const s = state.settings || {};
-  const rows = state.receipts || [];
-  replaceContent($("#receipts-table"), dataTable([
+  receiptSettings = state.settings || {};
+  fillFundChoices(receiptSettings);
+  $("#receipts-table-title").textContent = receiptSearch.active ? "Search results" : "Recent receipts";
+  if (receiptSearch.active) receiptSearch.refresh();
+  else replaceContent($("#receipts-table"), receiptTable(state.receipts || [], "No receipts recorded yet."));
+  showLatestReceipt(state);
+}
+
+function receiptTable(rows, emptyText) {
+  const s = receiptSettings;
+  return dataTable([
     {head: "Receipt", cell: (r) => [el("strong", {}, r.receiptNo),
       r.voided ? el("div", {class: "badge-void", title: "Voided " + r.voidedAt + " by " + r.voidedBy}, "VOID: " + r.voidReason) : null]},
     {head: "Date", cell: (r) => r.createdAt},
@@ -134,7 +172,11 @@ function renderReceipts(state) {
       "aria-label": "Show and reprint receipt " + r.receiptNo, onclick: () => openReceipt(r.receiptNo)}, icon("print"), " Reprint"),
       r.voided ? null : el("button", {type: "button", class: "btn btn-small btn-danger",
         "aria-label": "Void receipt " + r.receiptNo, onclick: () => voidReceipt(r)}, icon("ban"), " Void")]},
-  ], rows, "No receipts recorded yet.", "Recent receipts"));
+  ], rows, emptyText, receiptSearch && receiptSearch.active ? "Receipts found" : "Recent receipts");
+}
+
+function showLatestReceipt(state) {
+  const rows = state.receipts || [];
   if ((!receiptDoc.receipt || receiptDoc.receipt.fromState) && state.latestReceiptHTML) {
     $("#receipt-view-title").textContent = "Latest receipt";
     receiptDoc.show({receiptNo: rows.length ? rows[0].receiptNo : "Receipt", officialHTML: state.latestReceiptHTML,

@@ -32,7 +32,7 @@ function setupPeople() {
     return name + " added.";
   });
 
-  $("#memberFilter").addEventListener("input", () => lastState && renderMembersTable(lastState));
+  setupMemberSearch();
   setupMemberEdit();
 }
 
@@ -135,11 +135,41 @@ async function changeGroup(group, {rename, toggle}) {
   });
 }
 
+let memberSearch;
+
+// Any key typed or chosen searches the whole register on the program, a page at a time; with
+// none the table lists every member.
+function setupMemberSearch() {
+  const form = $("#form-search-members");
+  memberSearch = new PagedSearch({path: "/api/member-search", listName: "members", form, target: $("#members-table"),
+    draw: (rows) => memberTable(rows, "No member matches the search.")});
+  const run = () => {
+    clearFormMessages(form);
+    const keys = searchKeys(form, ["text", "groupID", "status"]);
+    if (keys) memberSearch.start(keys); else memberSearch.clear();
+    if (lastState) renderMembersTable(lastState);
+  };
+  form.addEventListener("input", run);
+  form.addEventListener("submit", (event) => { event.preventDefault(); run(); });
+}
+
+function fillGroupFilter(state) {
+  const select = $("#memberFilterGroup");
+  const chosen = select.value;
+  replaceContent(select, el("option", {value: ""}, "All " + lower((state.settings || {}).groupPlural || "groups")),
+    (state.districts || []).map((d) => el("option", {value: String(d.id)}, d.name)));
+  select.value = chosen;
+}
+
 function renderMembersTable(state) {
-  const s = state.settings || {};
-  const q = $("#memberFilter").value;
-  const rows = (state.members || []).filter((m) => !q.trim() || memberMatches(m, q));
-  replaceContent($("#members-table"), dataTable([
+  fillGroupFilter(state);
+  if (memberSearch.active) memberSearch.refresh();
+  else replaceContent($("#members-table"), memberTable(state.members || [], "No members registered yet."));
+}
+
+function memberTable(rows, emptyText) {
+  const s = (lastState && lastState.settings) || {};
+  return dataTable([
     {head: "Code", cell: (m) => el("span", {class: "mono"}, m.code)},
     {head: "Name", cell: (m) => [el("strong", {}, m.name), m.active === false ? el("div", {class: "small muted"}, "Deactivated") : null]},
     {head: "Phone", cell: (m) => "+" + m.phone},
@@ -150,5 +180,5 @@ function renderMembersTable(state) {
       "aria-label": "Giving statement of " + m.name, onclick: () => showMemberReport(m, "member")}, icon("file-text-o"), " Statement"),
       el("button", {type: "button", class: "btn btn-small", "aria-label": "Correct " + m.name,
         onclick: () => openMemberEdit(m)}, icon("pencil"), " Edit")]},
-  ], rows, (state.members || []).length ? "No member matches the search." : "No members registered yet.", "Members"));
+  ], rows, emptyText, "Members");
 }
