@@ -1,5 +1,8 @@
 // Search routes: receipts and members by any of their keys, a page at a time. Each answers with
 // the rows in the shape of the dashboard's lists and the count over all pages.
+#include <initializer_list>
+#include <utility>
+
 #include "api/LedgerRoutes.h"
 #include "api/RequestMembers.h"
 #include "api/RouteReply.h"
@@ -8,6 +11,11 @@
 
 namespace orvela::api {
 namespace {
+
+// Each text member of the request into its key (blank when missing).
+void ReadKeys(const Json& r, std::initializer_list<std::pair<const char*, std::string*>> keys) {
+  for (const auto& [name, key] : keys) *key = ReadText(r, name, "");
+}
 
 PageRequest PageOf(const Json& r) { return {ReadInt(r, "page", 1), ReadInt(r, "pageSize", PageRequest::kDefaultSize)}; }
 
@@ -27,12 +35,9 @@ void ReplyWithPage(RouteContext& ctx, const SearchPage<Row>& page, const char* l
 void HandleReceiptSearch(RouteContext& ctx) {
   const Json& r = *ctx.request;
   ReceiptSearch search;
-  search.number = ReadText(r, "number", "");
-  search.name = ReadText(r, "name", "");
-  search.phone = ReadText(r, "phone", "");
-  search.days = {ReadText(r, "from", ""), ReadText(r, "to", "")};
+  ReadKeys(r, {{"number", &search.number}, {"name", &search.name}, {"phone", &search.phone},
+               {"from", &search.days.from}, {"to", &search.days.to}, {"mode", &search.mode}});
   search.fundSlot = ReadInt(r, "fund", 0);
-  search.mode = ReadText(r, "mode", "");
   search.page = PageOf(r);
   auto found = SearchReceipts(ctx.store, search);
   if (!found) return Refuse(ctx, found.result);
@@ -42,12 +47,9 @@ void HandleReceiptSearch(RouteContext& ctx) {
 void HandleMemberSearch(RouteContext& ctx) {
   const Json& r = *ctx.request;
   MemberSearch search;
-  search.text = ReadText(r, "text", "");
-  search.name = ReadText(r, "name", "");
-  search.code = ReadText(r, "code", "");
-  search.phone = ReadText(r, "phone", "");
+  ReadKeys(r, {{"text", &search.text}, {"name", &search.name}, {"code", &search.code}, {"phone", &search.phone},
+               {"status", &search.status}});
   search.groupId = ReadInt(r, "groupID", 0);
-  search.status = ReadText(r, "status", "");
   search.page = PageOf(r);
   auto found = SearchMembers(ctx.store, search);
   if (!found) return Refuse(ctx, found.result);

@@ -61,11 +61,11 @@ TEST_F(SearchRoutesTest, DashboardAndSummaryShowMoneyOutAndEachFundsBalance) {
   const double payouts[] = {400, 250.5};
   double tithe = 0, welfare = 0, paidOut = 0;
   for (const auto& g : gifts) {
-    Give(1, "M-Pesa", g[0], g[1]);
+    Give(1, "Cash Envelope", g[0], g[1]);
     tithe += g[0];
     welfare += g[1];
   }
-  std::string voided = Give(1, "M-Pesa", 0, 9999);
+  std::string voided = Give(1, "Bank Transfer", 0, 9999);
   ASSERT_EQ(srv_.Post("/api/void-receipt", json{{"receiptNo", voided}, {"reason", "Typed twice"}}).Json()["ok"], true);
   for (double amount : payouts) {
     ASSERT_EQ(srv_.Post("/api/welfare", json{{"beneficiaryName", "Family in need"}, {"amount", amount}}).Json()["ok"], true);
