@@ -2,10 +2,8 @@
 # those of the layers below it: its include root holds a link to its own folder alone, and a layer
 # inherits the roots of what it links. An #include that runs back up the stack does not compile.
 #
-#   platform < base < ledger < documents < suite < access < messaging < backup < business < api < app
-#
-# Sync joins between backup and api when it arrives.
-set(ORVELA_LAYERS platform base ledger documents suite access messaging backup business api app)
+#   platform < base < ledger < documents < suite < access < messaging < backup < sync < business < api < app
+set(ORVELA_LAYERS platform base ledger documents suite access messaging backup sync business api app)
 
 set(ORVELA_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 set(previous "")

@@ -71,15 +71,6 @@ void RefuseSignInRequired(ApiReply& refusal) {
   Refuse(refusal, 401, "rbacRequired", "Please sign in with your staff account to perform this action.");
 }
 
-// The sign-in token: the query member "_znd_tok" (or "token", which the staff list also takes),
-// else the body member "_zndToken".
-std::string RequestToken(const ApiRequest& request) {
-  SuiteRequest query{request};
-  for (const char* name : {"_znd_tok", "token"})
-    if (std::string token = Trim(query.QueryValue(name)); !token.empty()) return token;
-  return Trim(TextMember(ParseOrderedObject(request.body), "_zndToken"));
-}
-
 // The decision for a signed-in user; true to pass.
 bool DecideForUser(const Json& document, const Json& user, const std::string& method, const std::string& path,
                    ApiReply& refusal) {
@@ -135,7 +126,7 @@ bool PermissionGate::Allows(const ApiRequest& request, ApiReply& refusal) const 
 
   // With staff access on, nothing under "/api/" but the exempt routes answers without a sign-in:
   // reads carry members' names, phones and giving too.
-  const Json* user = UserForToken(signIns_, document, RequestToken(request));
+  const Json* user = UserForToken(signIns_, document, SignInToken(request));
   if (!user) {
     RefuseSignInRequired(refusal);
     return false;
@@ -144,6 +135,13 @@ bool PermissionGate::Allows(const ApiRequest& request, ApiReply& refusal) const 
   // The customer book also deletes on a POST that asks for it: judge that as the delete it is.
   if (path == "/api/zendri/customers" && AsksToDelete(ParseObject(request.body))) method = "DELETE";
   return DecideForUser(document, *user, method, path, refusal);
+}
+
+std::string SignInToken(const ApiRequest& request) {
+  SuiteRequest query{request};
+  for (const char* name : {"_znd_tok", "token"})
+    if (std::string token = Trim(query.QueryValue(name)); !token.empty()) return token;
+  return Trim(TextMember(ParseOrderedObject(request.body), "_zndToken"));
 }
 
 bool IsThisMachine(const std::string& remoteAddress) {

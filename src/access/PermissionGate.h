@@ -33,6 +33,10 @@ class PermissionGate {
   PathPredicate changesLedgerData_;
 };
 
+// The sign-in token a request carries: the query member "_znd_tok" (or "token", which the staff
+// list also takes), else the body member "_zndToken"; trimmed, "" when none.
+std::string SignInToken(const ApiRequest& request);
+
 // True for a request from this machine itself (a loopback address, or none: made in-process).
 bool IsThisMachine(const std::string& remoteAddress);
 

@@ -17,6 +17,7 @@
 #include "messaging/Notifications.h"
 #include "messaging/Printing.h"
 #include "messaging/SmsDispatch.h"
+#include "sync/SyncRoutes.h"
 
 namespace orvela::app {
 
@@ -53,7 +54,9 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
        [&](const SuiteRequest& r, ApiReply& reply) { messaging::HandleHardwareScan(st.hardware, r, reply); }},
       {"GET", "/api/zendri/sync/ping", SuiteInput::None,
        [&](const SuiteRequest& r, ApiReply& reply) { HandleSyncPing(ctx, r, reply); }},
-      {"GET", "/api/zendri/sync/export", SuiteInput::None, nullptr},
+      {"GET", "/api/zendri/sync/export", SuiteInput::None,
+       [&](const SuiteRequest& r, ApiReply& reply) { sync::HandleSyncExport(ctx, r, reply); }},
+      {"GET", "/api/zendri/sync/rejected", SuiteInput::None, WithFiles(s, sync::HandleRejectedActions)},
       {"GET", "/api/zendri/backup/status", SuiteInput::None, WithFiles(s, backup::HandleBackupStatus)},
       {"GET", "/api/zendri/backup/download", SuiteInput::Query, WithFiles(s, backup::HandleBackupDownload)},
       {"GET", "/api/zendri/business-profile", SuiteInput::None, WithFiles(s, business::HandleBusinessProfile)},
@@ -69,8 +72,10 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, WithFiles(s, messaging::HandleSmsSend)},
       {"POST", "/api/zendri/customer-paystack/charge", SuiteInput::Object, WithFiles(s, business::HandlePaystackCharge)},
       {"POST", "/api/zendri/customer-paypal/create", SuiteInput::Object, WithFiles(s, business::HandlePayPalCreate)},
-      {"POST", "/api/zendri/sync/import", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/sync/import", SuiteInput::Object, WithFiles(s, sync::HandleSyncImport)},
+      {"POST", "/api/zendri/sync/cloud-now", SuiteInput::Object,
+       [&](const SuiteRequest& r, ApiReply& reply) { sync::HandleCloudSyncNow(s.CloudSync(), r, reply); }},
+      {"POST", "/api/zendri/sync/rejected", SuiteInput::Object, WithFiles(s, sync::HandleRejectedActions)},
       {"POST", "/api/zendri/notify", SuiteInput::Object, WithFiles(s, messaging::HandleNotify)},
       {"POST", "/api/zendri/backup/config", SuiteInput::Object, WithFiles(s, backup::HandleBackupConfig)},
       {"POST", "/api/zendri/backup/pick-folder", SuiteInput::Object, backup::HandleBackupPickFolder},

@@ -18,6 +18,7 @@
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
 #include "suite/UpdateState.h"
+#include "sync/CloudSync.h"
 
 namespace orvela::app {
 
@@ -32,6 +33,7 @@ struct SuiteState {
   messaging::HardwareCache hardware;
   suite::UpdateState update;
   suite::BusyFlag refreshBusy;
+  sync::SyncTurn syncTurn;
 };
 
 class SuiteServices {
@@ -45,6 +47,8 @@ class SuiteServices {
 
   const SuiteContext& Context() const { return context_; }
   SuiteState& State() { return state_; }
+  // What a cloud sync runs with; the background refresh calls sync::CloudSyncIfEnabled with it.
+  sync::CloudSyncDesk CloudSync() { return {context_, state_.files, state_.syncTurn}; }
 
  private:
   SuiteContext context_;

@@ -66,6 +66,5 @@ if ! curl -fs -o /dev/null "$url/api/state"; then
 fi
 
 cd "$here"
-ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js \
-  tests/03-office.test.js tests/04-staff.test.js tests/05-backup-restore.test.js tests/06-payments.test.js \
-  tests/07-corrections.test.js tests/11-search.test.js
+# Every file in tests/, in the order of their numbers.
+ORVELA_URL="$url" node --test --test-concurrency=1 tests/*.test.js

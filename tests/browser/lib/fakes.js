@@ -1,6 +1,7 @@
 // The outside services the office screens reach, played on 127.0.0.1 at the address run.sh
-// gave the program: the bulk-SMS gateway (it confirms every number but one) and the backup
-// vault (it keeps what it is sent, in memory). Every request is kept for the test to inspect.
+// gave the program: the bulk-SMS gateway (it confirms every number but one), the backup
+// vault (it keeps what it is sent, in memory) and the team sync relay (one room; it hands out
+// the actions queued for it once). Every request is kept for the test to inspect.
 import http from "node:http";
 
 export const REFUSED_PHONE = "254700555111";
@@ -46,15 +47,28 @@ function answerVault(url, body, vault) {
   return {ok: true, backup_base64: vault[index].data};
 }
 
+export const RELAY_ROOM = {code: "GRACE7", passkey: "harambee-2026"};
+
+function answerRelay(body, relay) {
+  const push = JSON.parse(body || "{}");
+  relay.pushes.push(push);
+  if (push.room_code !== RELAY_ROOM.code || push.passkey !== RELAY_ROOM.passkey) {
+    return {ok: false, error: "Wrong team sync code or password."};
+  }
+  return push.consume_queue ? {ok: true, queued_actions: relay.queue.splice(0)} : {ok: true};
+}
+
 export async function startFakes() {
   const seen = [];
   const vault = [];
+  const relay = {queue: [], pushes: []};
   const server = http.createServer(async (req, res) => {
     const body = await readBody(req);
     seen.push({method: req.method, url: req.url, body, headers: req.headers});
     let reply = {ok: false, error: "Nothing is played at " + req.url};
     if (req.url.startsWith("/smsapi/v2/sendtext")) reply = answerGateway(body);
     else if (req.url.includes("/cloud-backup/")) reply = answerVault(req.url, body, vault);
+    else if (req.url.endsWith("/cloud-sync/push")) reply = answerRelay(body, relay);
     res.writeHead(200, {"Content-Type": "application/json"});
     res.end(JSON.stringify(reply));
   });
@@ -62,5 +76,5 @@ export async function startFakes() {
     server.once("error", reject);
     server.listen(fakePort(), "127.0.0.1", resolve);
   });
-  return {seen, vault, close: () => new Promise((r) => server.close(r))};
+  return {seen, vault, relay, close: () => new Promise((r) => server.close(r))};
 }

@@ -20,7 +20,7 @@ function screenOpened(screen) {
   const loads = {
     backups: () => loadBackupStatus(),
     staff: () => loadStaffConfig(),
-    messaging: refreshSuiteInfo, printers: refreshSuiteInfo, about: refreshSuiteInfo,
+    messaging: refreshSuiteInfo, printers: refreshSuiteInfo, about: refreshSuiteInfo, sync: loadTeamSync,
     notifications: () => refreshSuiteInfo().then(markNoticesSeen),
   };
   const load = loads[screen];

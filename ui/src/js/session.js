@@ -49,11 +49,12 @@ const SCREEN_NEEDS = {
   staff: {can: "canManageUsers"},
   backups: {tab: "backups"},
   messaging: {tab: "integrations", can: "canManageSettings"},
+  sync: {tab: "integrations", can: "canManageSettings"},
   printers: {tab: "hardware"},
   about: {tab: "about"},
 };
 
-const SCREEN_NAMES = {staff: "Staff & roles", backups: "Backups", messaging: "Messaging", printers: "Printers",
+const SCREEN_NAMES = {staff: "Staff & roles", backups: "Backups", messaging: "Messaging", sync: "Team sync", printers: "Printers",
   settings: "Church settings", give: "Record gift", reports: "Reports", mpesa: "M-Pesa statement",
   project: "the project goal", people: "Members", services: "Services & welfare", sms: "SMS outbox",
   receipts: "Receipts", about: "About"};

@@ -1,0 +1,93 @@
+"use strict";
+// Team sync: the cloud relay's code and password (the password is never shown back, only
+// whether one is saved), the background switch, "Sync now" with the time of the last sync,
+// and the actions a phone sent that this program did not accept, so none is lost unseen.
+
+const SYNC_SOURCES = {relay: "Cloud relay", network: "Church network"};
+const MIN_SYNC_CODE = 4;
+
+async function loadTeamSync() {
+  const [info, kept] = await Promise.all([refreshSuiteInfo(), apiGet("/api/zendri/sync/rejected")]);
+  renderTeamSync((info && info.integrations) || {}, kept.rejected || []);
+}
+
+function renderTeamSync(settings, rejected) {
+  const form = $("#form-sync-settings");
+  if (form.dataset.busy !== "1" && form.dataset.dirty !== "1") {
+    $("#sy-room").value = settings.syncRoomCode || "";
+    $("#sy-enabled").checked = settings.cloudSyncEnabled === true;
+    $("#sy-passkey").value = "";
+  }
+  $("#sy-passkey-state").textContent = settings.syncPasskeyConfigured
+    ? "A password is saved. Type a new one only to replace it." : "No password saved yet.";
+  replaceContent($("#sync-facts"),
+    glanceRow("Team sync code", settings.syncRoomCode || "Not set"),
+    glanceRow("Background sync", settings.cloudSyncEnabled ? "On" : "Off"),
+    glanceRow("Last sync", settings.lastCloudSyncAt || "Never"));
+  renderRejectedActions(rejected);
+}
+
+function renderRejectedActions(rejected) {
+  navCount("#nav-sync", rejected.length);
+  replaceContent($("#sync-rejected"), dataTable([
+    {head: "When", cell: (r) => r.at},
+    {head: "From", cell: (r) => SYNC_SOURCES[r.source] || r.source},
+    {head: "Action", cell: (r) => el("span", {class: "mono"}, (r.method || "") + " " + (r.path || ""))},
+    {head: "What was sent", cls: "cell-wide", cell: (r) => el("span", {class: "mono"}, r.body || "")},
+    {head: "Why it was refused", cls: "cell-wide", cell: (r) => r.error},
+  ], rejected, "Nothing has been refused.", "Rejected actions"));
+  $("#form-sync-rejected button[type=submit]").disabled = rejected.length === 0;
+}
+
+// The typed code and password, checked as the program checks them; an empty password keeps the saved one.
+function typedSyncCodes(form) {
+  const room = textValue(form, "syncRoomCode").toUpperCase();
+  const passkey = textValue(form, "syncPasskey");
+  if (room.length < MIN_SYNC_CODE) throw new ApiError("The team sync code needs at least 4 characters.");
+  if (passkey && passkey.length < MIN_SYNC_CODE) throw new ApiError("The team sync password needs at least 4 characters.");
+  return {room, passkey};
+}
+
+// Once the program has the password it leaves the form; the code shows as it was saved.
+function clearTypedPasskey(form, room) {
+  $("#sy-passkey").value = "";
+  $("#sy-room").value = room;
+  delete form.dataset.dirty;
+}
+
+async function saveTeamSync() {
+  const form = $("#form-sync-settings");
+  const {room, passkey} = typedSyncCodes(form);
+  const on = $("#sy-enabled").checked;
+  const saved = (suiteInfo && suiteInfo.integrations) || {};
+  if (on && !passkey && !saved.syncPasskeyConfigured) throw new ApiError("Type the team sync password before switching background sync on.");
+  const body = {syncRoomCode: room, cloudSyncEnabled: on};
+  if (passkey) body.syncPasskey = passkey;
+  await apiCall("/api/zendri/integrations", body);
+  clearTypedPasskey(form, room);
+  await loadTeamSync();
+  return on ? "Saved. This computer syncs with the relay every minute." : "Saved. Background sync is off; use Sync now.";
+}
+
+async function syncNow() {
+  const settings = $("#form-sync-settings");
+  const body = {syncRoomCode: textValue(settings, "syncRoomCode"), syncPasskey: textValue(settings, "syncPasskey")};
+  const reply = await apiCall("/api/zendri/sync/cloud-now", body);
+  clearTypedPasskey(settings, reply.roomCode || body.syncRoomCode);
+  await loadTeamSync();
+  return reply.message || "Cloud Sync completed.";
+}
+
+async function clearRejectedActions() {
+  const reply = await apiCall("/api/zendri/sync/rejected", {action: "clear"});
+  renderRejectedActions(reply.rejected || []);
+  return "The list is empty.";
+}
+
+function setupTeamSync() {
+  const form = $("#form-sync-settings");
+  form.addEventListener("input", () => { form.dataset.dirty = "1"; });
+  onSubmit(form, saveTeamSync);
+  onSubmit($("#form-sync-now"), syncNow);
+  onSubmit($("#form-sync-rejected"), clearRejectedActions);
+}
