@@ -2,7 +2,7 @@
 // Start-up, navigation between screens and drawing every screen from the state document.
 
 const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings",
-  "welcome", "staff", "backups", "messaging", "printers", "notifications", "about"];
+  "welcome", "staff", "backups", "messaging", "printers", "notifications", "updates", "about"];
 let currentState = null;
 
 // refresh: false when only who may see it changed (the screen's data is not loaded again).
@@ -101,6 +101,7 @@ function start() {
   setupMessaging();
   setupPrinters();
   setupOffice();
+  setupSupport();
   showGiverFields();
   showCodeLabel();
   applyWords(FIRST_WORDS);

@@ -50,13 +50,13 @@ const SCREEN_NEEDS = {
   backups: {tab: "backups"},
   messaging: {tab: "integrations", can: "canManageSettings"},
   printers: {tab: "hardware"},
-  about: {tab: "about"},
+  about: {tab: "about"}, updates: {tab: "about"},
 };
 
 const SCREEN_NAMES = {staff: "Staff & roles", backups: "Backups", messaging: "Messaging", printers: "Printers",
   settings: "Church settings", give: "Record gift", reports: "Reports", mpesa: "M-Pesa statement",
   project: "the project goal", people: "Members", services: "Services & welfare", sms: "SMS outbox",
-  receipts: "Receipts", about: "About"};
+  receipts: "Receipts", about: "About", updates: "Updates & support"};
 
 function roleOf(user) {
   const roles = (session.config && session.config.roles) || [];
