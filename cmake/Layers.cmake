@@ -52,6 +52,7 @@ target_include_directories(orvela_documents PUBLIC ${CMAKE_BINARY_DIR}/generated
 set(ORVELA_MAKER_SERVICE_BASE "https://api.zendri.co.ke" CACHE STRING "Base URL of the maker's online service (also the backup vault)")
 set(ORVELA_SMS_GATEWAY_ENDPOINT "https://api.mspace.co.ke/smsapi/v2/sendtext" CACHE STRING "Default send URL of the bulk-SMS gateway")
 set(ORVELA_MAKER_CONTACT_EMAIL "support@zendri.co.ke" CACHE STRING "The maker's contact e-mail address")
+set(ORVELA_PROVIDER_REQUEST_EMAIL "providers@zendri.co.ke" CACHE STRING "The maker's address for requests to add a messaging provider")
 set(ORVELA_PAYSTACK_API_BASE "https://api.paystack.co" CACHE STRING "Base URL of the mobile-money and card payment provider")
 set(ORVELA_PAYPAL_API_BASE "https://api-m.paypal.com" CACHE STRING "Base URL of the card checkout provider")
 set(ORVELA_PAYPAL_SANDBOX_API_BASE "https://api-m.sandbox.paypal.com" CACHE STRING "Base URL of the card checkout provider's test accounts")

@@ -47,17 +47,36 @@ void BackupScheduler::Terminate() {
 }
 
 void BackupScheduler::WaitFor() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  for (std::thread* t : {&thread_, &oneShot_})
+    if (t->joinable() && t->get_id() != std::this_thread::get_id()) t->join();
+}
+
+bool BackupScheduler::StartBackgroundCheck() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (stop_ || oneShotPending_) return false;
+  // The previous one-shot has finished its run; only its thread's last steps may remain.
+  if (oneShot_.joinable()) oneShot_.join();
+  oneShotPending_ = true;
+  oneShot_ = std::thread([this] { ExecuteOneShot(); });
+  return true;
+}
+
+bool BackupScheduler::SleepUnlessStopped(unsigned ms) {
+  std::unique_lock<std::mutex> hold(lock_);
+  return wake_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return stop_; });
+}
+
+void BackupScheduler::ExecuteOneShot() {
+  if (!SleepUnlessStopped(timing_.oneShotDelayMs)) RunStep(refresh_, "The background refresh");
+  std::lock_guard<std::mutex> hold(lock_);
+  oneShotPending_ = false;
 }
 
 void BackupScheduler::Execute() {
   unsigned elapsed = 0;
   int ticks = 0;
   for (;;) {
-    {
-      std::unique_lock<std::mutex> hold(lock_);
-      if (wake_.wait_for(hold, std::chrono::milliseconds(timing_.wakeMs), [this] { return stop_; })) return;
-    }
+    if (SleepUnlessStopped(timing_.wakeMs)) return;
     elapsed += timing_.wakeMs;
     if (elapsed < timing_.backupEveryMs) continue;
     elapsed = 0;

@@ -17,6 +17,9 @@
 #include "messaging/Notifications.h"
 #include "messaging/Printing.h"
 #include "messaging/SmsDispatch.h"
+#include "suite/BrowserUrl.h"
+#include "suite/ErrorReports.h"
+#include "suite/SupportTickets.h"
 #include "sync/SyncRoutes.h"
 
 namespace orvela::app {
@@ -30,6 +33,25 @@ SuiteHandler WithFiles(SuiteServices& services, Handler handler) {
   return [&services, handler](const SuiteRequest& request, ApiReply& reply) {
     handler(services.Context(), services.State().files, request, reply);
   };
+}
+
+// The host of the maker's service, named in the update-check reply.
+std::string HostOf(const std::string& url) {
+  size_t scheme = url.find("://");
+  std::string rest = scheme == std::string::npos ? url : url.substr(scheme + 3);
+  return rest.substr(0, rest.find_first_of("/:?#"));
+}
+
+void HandleCheckUpdate(SuiteServices& services, ApiReply& reply) {
+  services.StartBackgroundCheck();
+  std::string host = HostOf(services.Context().Addresses().ApiBaseUrl());
+  JsonReply(reply, {{"ok", true}, {"message", "Checking " + host + " for latest updates in background..."}});
+}
+
+// Answers first; the program then shuts down in order and installs a waiting update on the way out.
+void HandleRestartUpdate(const SuiteServices& services, ApiReply& reply) {
+  JsonReply(reply, {{"ok", true}, {"restarting", true}});
+  services.RequestQuit();
 }
 
 }  // namespace
@@ -63,10 +85,12 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
       {"GET", "/api/zendri/customers", SuiteInput::Query, WithFiles(s, business::HandleCustomers)},
       // A DELETE may name the customer in its query or its body.
       {"DELETE", "/api/zendri/customers", SuiteInput::Object, WithFiles(s, business::HandleCustomers)},
-      {"POST", "/api/zendri/check-update", SuiteInput::None, nullptr},
-      {"POST", "/api/zendri/restart-update", SuiteInput::None, nullptr},
-      {"POST", "/api/zendri/open-url", SuiteInput::Object, nullptr},
-      {"POST", "/api/zendri/support-ticket", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/check-update", SuiteInput::None,
+       [&](const SuiteRequest&, ApiReply& reply) { HandleCheckUpdate(s, reply); }},
+      {"POST", "/api/zendri/restart-update", SuiteInput::None,
+       [&](const SuiteRequest&, ApiReply& reply) { HandleRestartUpdate(s, reply); }},
+      {"POST", "/api/zendri/open-url", SuiteInput::Object, suite::HandleOpenUrl},
+      {"POST", "/api/zendri/support-ticket", SuiteInput::Object, WithFiles(s, suite::HandleSupportTicket)},
       {"POST", "/api/zendri/integrations", SuiteInput::Object, WithFiles(s, messaging::HandleSaveIntegrations)},
       {"POST", "/api/zendri/hardware/print", SuiteInput::Object, WithFiles(s, messaging::HandleHardwarePrint)},
       {"POST", "/api/zendri/sms/send", SuiteInput::Object, WithFiles(s, messaging::HandleSmsSend)},
@@ -87,10 +111,10 @@ std::vector<SuiteRoute> SuiteRouteTable(SuiteServices& s, const LedgerDesk& ledg
       {"POST", "/api/zendri/business-profile", SuiteInput::Object, WithFiles(s, business::HandleBusinessProfile)},
       {"POST", "/api/zendri/customers", SuiteInput::Object, WithFiles(s, business::HandleCustomers)},
       {"POST", "/api/zendri/messaging/send", SuiteInput::Object, WithFiles(s, messaging::HandleMessagingSend)},
-      {"POST", "/api/zendri/provider-request", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/provider-request", SuiteInput::Object, WithFiles(s, suite::HandleProviderRequest)},
       {"POST", "/api/zendri/hardware/cash-drawer", SuiteInput::Object,
        [&](const SuiteRequest& r, ApiReply& reply) { messaging::HandleCashDrawer(ctx, r, reply); }},
-      {"POST", "/api/zendri/error-report", SuiteInput::Object, nullptr},
+      {"POST", "/api/zendri/error-report", SuiteInput::Object, WithFiles(s, suite::HandleErrorReport)},
       {"POST", "/api/zendri/rbac/login", SuiteInput::Object,
        [&](const SuiteRequest& r, ApiReply& reply) {
          HandleRbacLogin(ctx, st.files, st.signIns, st.pinThrottle, r, reply);

@@ -1,6 +1,7 @@
 #include "app/SuiteServices.h"
 
 #include "api/LedgerRoutes.h"
+#include "app/BackgroundRefresh.h"
 #include "app/OutboxDispatch.h"
 #include "app/SuiteGateway.h"
 #include "app/SuiteRoutes.h"
@@ -23,12 +24,30 @@ bool LedgerRouteChangesData(const std::string& path) {
 
 SuiteServices::SuiteServices(const std::string& appDir, uint16_t port, suite::OutsideHosts hosts)
     : context_(kSuiteSlug, kSuiteAppName, appDir, port, std::move(hosts)) {
-  scheduler_ = std::make_unique<BackupScheduler>(
-      [this] { backup::ScheduledBackupTick(context_, state_.files); },
-      [] { /* the background refresh (tickets, cloud sync, update check) attaches here */ });
+  scheduler_ = std::make_unique<BackupScheduler>([this] { backup::ScheduledBackupTick(context_, state_.files); },
+                                                 [this] { RunRefresh(); });
 }
 
-SuiteServices::~SuiteServices() { scheduler_.reset(); }
+SuiteServices::~SuiteServices() { StopBackgroundWork(); }
+
+void SuiteServices::RunRefresh() {
+  // Team sync plugs its cloud sync run in here.
+  std::function<void()> cloudSync;
+  BackgroundRefresh{context_, state_.files, state_.update, state_.refreshBusy, &state_.stopping, cloudSync}.Run();
+}
+
+void SuiteServices::StartBackgroundCheck() {
+  if (scheduler_) scheduler_->StartBackgroundCheck();
+}
+
+void SuiteServices::RequestQuit() const {
+  if (quit_) quit_();
+}
+
+void SuiteServices::StopBackgroundWork() {
+  state_.stopping = true;
+  scheduler_.reset();
+}
 
 PermissionGate AssemblePermissionGate(SuiteServices& services) {
   SuiteState& state = services.State();

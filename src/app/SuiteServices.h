@@ -3,7 +3,9 @@
 // assembles the request gateway from them. main and the test servers both build the gateway here,
 // so tests drive exactly what the program runs.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "suite/BusyFlag.h"
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
+#include "suite/UpdateInstall.h"
 #include "suite/UpdateState.h"
 #include "sync/CloudSync.h"
 
@@ -34,6 +37,8 @@ struct SuiteState {
   suite::UpdateState update;
   suite::BusyFlag refreshBusy;
   sync::SyncTurn syncTurn;
+  // Set when the program shuts down: background transfers in progress end at once.
+  std::atomic<bool> stopping{false};
 };
 
 class SuiteServices {
@@ -50,9 +55,24 @@ class SuiteServices {
   // What a cloud sync runs with; the background refresh calls sync::CloudSyncIfEnabled with it.
   sync::CloudSyncDesk CloudSync() { return {context_, state_.files, state_.syncTurn}; }
 
+  // One background refresh soon, on the worker's one-shot thread; nothing when one is pending.
+  void StartBackgroundCheck();
+  // What the restart-update request calls after its reply to end the program in order. Set before
+  // the server starts; empty: the request only answers.
+  void SetQuitRequest(std::function<void()> quit) { quit_ = std::move(quit); }
+  void RequestQuit() const;
+  // Ends transfers in progress and stops and joins the background threads (a backup in progress
+  // finishes first). The destructor does it too; calling it twice is harmless.
+  void StopBackgroundWork();
+  // The verified update waiting to be installed, taken out so it starts at most once.
+  suite::PendingInstall TakePendingInstall() { return suite::TakePendingInstall(state_.update); }
+
  private:
+  void RunRefresh();
+
   SuiteContext context_;
   SuiteState state_;
+  std::function<void()> quit_;
   // Started last by the constructor, stopped first by the destructor.
   std::unique_ptr<BackupScheduler> scheduler_;
 };

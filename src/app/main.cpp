@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "ledger/OrvelaDB.h"
 #include "platform/Platform.h"
+#include "suite/UpdateInstall.h"
 #ifdef ORVELA_HAVE_GTK
 #include "platform/posix/gtk/GtkControllerWindow.h"
 #endif
@@ -36,9 +37,12 @@ int main(int argc, char** argv) {
   auto suite = std::make_unique<app::SuiteServices>(appDir, port);
   auto server = std::make_unique<ApiServer>(*store, appDir, port);
   server->SetGateway(app::AssembleGateway(*suite, *server));
+  // Restart to update: the request is answered, then the program ends the way a stop signal ends it.
+  suite->SetQuitRequest(platform::RequestStop);
   server->Start();
   int exitCode = 0;
   if (server->WaitUntilListening()) {
+    suite->StartBackgroundCheck();
     std::string baseUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
     app::RunUserInterface(args, app::kWindowTitle, baseUrl, app::kWindowWidth, app::kWindowHeight);
   } else {
@@ -46,11 +50,15 @@ int main(int argc, char** argv) {
   }
 
   // The server goes first (its gateway refers to the suite), the suite's background work next,
-  // the ledger last (its destructor writes the journal back into the ledger file).
+  // the ledger last (its destructor writes the journal back into the ledger file). A verified
+  // update is installed only once all of that is closed.
   server->StopServer();
   server->WaitFor();
   server.reset();
+  suite->StopBackgroundWork();
+  suite::PendingInstall install = suite->TakePendingInstall();
   suite.reset();
   store.reset();
+  suite::StartInstall(install, platform::ExecutablePath(), platform::ProcessId());
   return exitCode;
 }

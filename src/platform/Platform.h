@@ -21,6 +21,10 @@ void SleepMs(unsigned milliseconds);
 bool SetCurrentDirectory(const std::string& folder);
 // Opens a URL with the desktop's default handler without waiting (argument vector, no shell).
 bool OpenUrl(const std::string& url);
+// Starts program (looked up on PATH when it holds no "/") with the arguments and does not wait
+// for it; it is not this process's child, so it may outlive the program. False when it could not
+// be started.
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 std::string HostName();
 std::string HomeFolder();
 
@@ -29,6 +33,10 @@ std::string HomeFolder();
 // stop asked for between the two is not lost.
 void PrepareStopSignals();
 int WaitForStopSignal();
+// Asks this process to stop from inside, as SIGTERM would: WaitForStopSignal returns.
+void RequestStop();
+// This process's id.
+long ProcessId();
 
 // Takes the lock on path (created when missing, owner-only) for the rest of the process's life
 // and writes text into it; false when another running process holds it. The system lets the lock

@@ -28,4 +28,18 @@ bool OpenInBrowser(std::string_view url) {
   return false;
 }
 
+void HandleOpenUrl(const SuiteRequest& request, ApiReply& reply) {
+  auto it = request.object.find("url");
+  std::string url = it != request.object.end() && it->is_string() ? it->get<std::string>() : "";
+  if (!IsOpenableUrl(url)) {
+    JsonReply(reply, {{"ok", false}, {"opened", false}, {"error", "Invalid or unsupported browser URL."}}, 422);
+    return;
+  }
+  if (!OpenInBrowser(url)) {
+    ErrorReply(reply, "The browser could not be started.", 500);
+    return;
+  }
+  JsonReply(reply, {{"ok", true}, {"opened", true}});
+}
+
 }  // namespace orvela::suite

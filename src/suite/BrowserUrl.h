@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Reply.h"
+#include "suite/SuiteRequest.h"
+
 namespace orvela::suite {
 
 // True for a trimmed address that begins with "http://" or "https://" (any letter case) and holds
@@ -15,5 +18,8 @@ bool IsOpenableUrl(std::string_view url);
 // Opens the trimmed address in the default browser without waiting; false when it fails the
 // check (nothing is started) or the browser could not be started.
 bool OpenInBrowser(std::string_view url);
+
+// POST "/api/zendri/open-url": {"ok":true,"opened":true}, or 422 for an address that fails the check.
+void HandleOpenUrl(const SuiteRequest& request, ApiReply& reply);
 
 }  // namespace orvela::suite

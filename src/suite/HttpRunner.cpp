@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "base/Log.h"
 #include "base/Text.h"
@@ -67,6 +68,18 @@ size_t AppendToFile(char* data, size_t size, size_t count, void* target) {
   return std::fwrite(data, size, count, static_cast<FILE*>(target)) * size;
 }
 
+// Progress callback: a non-zero answer makes libcurl end the transfer.
+int CheckAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+void WatchAbort(CURL* h, AbortFlag abort) {
+  if (!abort) return;
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+}
+
 CurlHandle NewHandle(long timeoutSeconds, char* errorBuffer) {
   EnsureCurlReady();
   CurlHandle handle(curl_easy_init());
@@ -124,11 +137,10 @@ std::string CurrentExceptionText() {
   }
 }
 
-}  // namespace
 
-HttpResult HttpRequest(const std::string& method, const std::string& url, const std::string& body,
-                       const std::string& contentType, const std::string& accept,
-                       const std::vector<std::string>& headers) {
+HttpResult PerformRequest(const std::string& method, const std::string& url, const std::string& body,
+                          const std::string& contentType, const std::string& accept,
+                          const std::vector<std::string>& headers, AbortFlag abort) {
   HttpResult result;
   try {
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -168,6 +180,7 @@ HttpResult HttpRequest(const std::string& method, const std::string& url, const 
     std::string received;
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
+    WatchAbort(h, abort);
 
     CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
@@ -188,13 +201,27 @@ HttpResult HttpRequest(const std::string& method, const std::string& url, const 
   return result;
 }
 
-HttpResult HttpJson(const std::string& method, const std::string& url, const std::string& body) {
-  HttpResult result = HttpRequest(method, url, body, "application/json", "application/json", {});
+}  // namespace
+
+HttpResult HttpRequest(const std::string& method, const std::string& url, const std::string& body,
+                       const std::string& contentType, const std::string& accept,
+                       const std::vector<std::string>& headers) {
+  return PerformRequest(method, url, body, contentType, accept, headers, nullptr);
+}
+
+HttpResult HttpJson(const std::string& method, const std::string& url, const std::string& body, AbortFlag abort) {
+  HttpResult result = PerformRequest(method, url, body, "application/json", "application/json", {}, abort);
   result.ok = result.ok && !result.body.empty();
   return result;
 }
 
-bool DownloadFile(const std::string& url, const std::string& destPath) {
+bool IsDelivered(const HttpResult& result) {
+  if (!result.ok || result.status < 200 || result.status > 299) return false;
+  auto reply = nlohmann::json::parse(result.body, nullptr, false);
+  return !(reply.is_object() && reply.contains("ok") && reply["ok"] == false);
+}
+
+bool DownloadFile(const std::string& url, const std::string& destPath, AbortFlag abort) {
   namespace fs = std::filesystem;
   // Written beside the target under another name and moved in only when complete, so a failed or
   // interrupted transfer never leaves something at destPath that looks like the download.
@@ -221,6 +248,7 @@ bool DownloadFile(const std::string& url, const std::string& destPath) {
       curl_easy_setopt(h, CURLOPT_USERAGENT, (std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version).c_str());
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToFile);
       curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
+      WatchAbort(h, abort);
       CURLcode code = curl_easy_perform(h);
       if (code != CURLE_OK) LogRequestError("Download", url, TransportError(code, errorBuffer));
       ok = (std::fclose(file.release()) == 0) && code == CURLE_OK;

@@ -7,9 +7,11 @@
 //    printers, hardware scan, LAN address) and the time-out each call is given.
 // The addresses themselves, with their build settings and overrides, are in OutsideAddresses.
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "suite/OutsideAddresses.h"
+#include "suite/SuiteContext.h"
 
 namespace orvela::suite {
 
@@ -18,6 +20,8 @@ namespace orvela::suite {
 // GET; reply relied on: an object with "latest_version", "release_notes", "binary_update_url",
 // "binary_sha256".
 std::string UpdateManifestUrl(const std::string& base, const std::string& slug);
+// What every ticket and error report opens with: app_slug, app_name, app_version, os, machine_id.
+nlohmann::ordered_json InstallationFields(const SuiteContext& context);
 // POST the ticket object; relied on: success of the call, "ok" and "ticket_ref" when present.
 std::string SupportTicketUrl(const std::string& base);
 // POST the error report object; relied on: success of the call only.

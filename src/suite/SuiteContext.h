@@ -35,6 +35,8 @@ class SuiteContext {
   std::string BackupsFolder() const { return appDir_ + "backups/"; }
   std::string UiFolder() const { return appDir_ + "ui/"; }
   std::string TicketsFile() const { return DataFolder() + "zendri_tickets.json"; }
+  // Interface error reports not yet delivered to the maker (a short queue).
+  std::string ErrorReportsFile() const { return DataFolder() + "zendri_error_reports.json"; }
   std::string IntegrationsFile() const { return DataFolder() + "zendri_integrations.json"; }
   std::string SmsLogFile() const { return DataFolder() + "zendri_sms_log.json"; }
   std::string BackupConfigFile() const { return DataFolder() + "zendri_backup_config.json"; }

@@ -13,6 +13,7 @@ struct UpdateStatus {
   std::string latestVersion = kProgramVersion;
   std::string releaseNotes;
   std::string pendingUpdate;  // path of a prepared update script
+  std::string pendingFile;    // the verified download that script installs
 };
 
 class UpdateState {
@@ -24,6 +25,12 @@ class UpdateState {
   void Set(UpdateStatus status) {
     std::lock_guard<std::mutex> hold(mutex_);
     status_ = std::move(status);
+  }
+  // Runs fn(UpdateStatus&) under the lock, for a read and a change that must not be split.
+  template <class Fn>
+  decltype(auto) Change(Fn&& fn) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return fn(status_);
   }
 
  private:

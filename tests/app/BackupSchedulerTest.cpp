@@ -12,6 +12,7 @@
 #include "ledger/OrvelaDB.h"
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 namespace orvela::app {
@@ -19,16 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits for a condition with a generous limit; the limit only guards against a hung test.
-template <class Condition>
-bool Eventually(Condition condition) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using test::Eventually;
 
 const BackupScheduler::Timing kFast{1, 4, 3};  // wake every 1 ms, tick every 4 ms
 

@@ -52,6 +52,22 @@ TEST(ProgramLife, StopSignalsCloseServerAndLedgerInOrder) {
   }
 }
 
+TEST(ProgramLife, RestartToUpdateAnswersThenClosesInOrder) {
+  ProgramFolder folder;
+  uint16_t port = test::FreePort();
+  ProgramProcess program(folder, Headless(port));
+  ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << program.Output();
+  httplib::Client client("127.0.0.1", port);
+  auto res = client.Post("/api/zendri/restart-update", "{}", "application/json");
+  ASSERT_TRUE(res) << "the request got no answer";
+  EXPECT_EQ(nlohmann::json::parse(res->body), (nlohmann::json{{"ok", true}, {"restarting", true}}));
+  ASSERT_EQ(program.WaitForExit(20000), 0) << program.Output();
+  fs::path wal = fs::path(folder.Dir()) / "data" / "orvela_vinto.sqlite3-wal";
+  EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
+  // No update was waiting, so the program file is the one that ran.
+  EXPECT_FALSE(fs::exists(folder.Program() + ".bak"));
+}
+
 TEST(ProgramLife, SecondCopyInTheSameFolderHandsOverAndEnds) {
   ProgramFolder folder;
   uint16_t port = test::FreePort();

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -53,23 +54,44 @@ void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::m
 
 bool SetCurrentDirectory(const std::string& folder) { return chdir(folder.c_str()) == 0; }
 
-bool OpenUrl(const std::string& url) {
-  // xdg-open is started directly and not waited for; a double fork keeps it from becoming a zombie.
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // A double fork: the grandchild runs the program, so it never becomes our zombie; the child
+  // reports through a close-on-exec pipe whether the exec happened.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
   pid_t pid = fork();
-  if (pid < 0) return false;
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
   if (pid == 0) {
+    close(report[0]);
     pid_t grandchild = fork();
     if (grandchild == 0) {
-      const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-      execvp("xdg-open", const_cast<char* const*>(argv));
+      setsid();
+      execvp(program.c_str(), argv.data());
+      unsigned char failed = 1;
+      ssize_t written = write(report[1], &failed, 1);
+      (void)written;
       _exit(127);
     }
     _exit(grandchild < 0 ? 1 : 0);
   }
+  close(report[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  unsigned char failed = 0;
+  ssize_t got = read(report[0], &failed, 1);
+  close(report[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got <= 0;
 }
+
+bool OpenUrl(const std::string& url) { return StartDetached("xdg-open", {url}); }
 
 std::string HostName() {
   if (const char* h = std::getenv("HOSTNAME"); h && *h) return h;

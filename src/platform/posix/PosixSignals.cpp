@@ -52,4 +52,11 @@ int WaitForStopSignal() {
   }
 }
 
+void RequestStop() {
+  PrepareStopSignals();
+  OnStopSignal(SIGTERM);
+}
+
+long ProcessId() { return static_cast<long>(getpid()); }
+
 }  // namespace orvela::platform

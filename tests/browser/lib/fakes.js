@@ -1,7 +1,9 @@
 // The outside services the office screens reach, played on 127.0.0.1 at the address run.sh
 // gave the program: the bulk-SMS gateway (it confirms every number but one), the backup
-// vault (it keeps what it is sent, in memory) and the team sync relay (one room; it hands out
-// the actions queued for it once). Every request is kept for the test to inspect.
+// vault (it keeps what it is sent, in memory), the team sync relay (one room; it hands out the
+// actions queued for it once) and the maker's service (the update manifest and files a test sets
+// on the returned object, support tickets, error reports). Every request is kept for the test to
+// inspect.
 import http from "node:http";
 
 export const REFUSED_PHONE = "254700555111";
@@ -58,14 +60,31 @@ function answerRelay(body, relay) {
   return push.consume_queue ? {ok: true, queued_actions: relay.queue.splice(0)} : {ok: true};
 }
 
+function answerMaker(url, fakes) {
+  if (url.includes("/update-manifest")) return fakes.manifest;
+  if (url === "/api/suite/support-ticket") {
+    if (fakes.ticketsRefused) return {ok: false, error: "Tickets are closed today."};
+    return {ok: true, ticket_ref: "TCK-" + (7780 + fakes.seen.filter((r) => r.url === url).length)};
+  }
+  if (url === "/api/suite/error-report") return {ok: true};
+  return null;
+}
+
 export async function startFakes() {
   const seen = [];
   const vault = [];
   const relay = {queue: [], pushes: []};
+  // manifest: the update manifest served; files: path -> bytes served as they are.
+  const fakes = {seen, vault, relay, manifest: {}, files: {}, ticketsRefused: false};
   const server = http.createServer(async (req, res) => {
     const body = await readBody(req);
     seen.push({method: req.method, url: req.url, body, headers: req.headers});
-    let reply = {ok: false, error: "Nothing is played at " + req.url};
+    if (fakes.files[req.url] !== undefined) {
+      res.writeHead(200, {"Content-Type": "application/octet-stream"});
+      res.end(fakes.files[req.url]);
+      return;
+    }
+    let reply = answerMaker(req.url.split("?")[0], fakes) || {ok: false, error: "Nothing is played at " + req.url};
     if (req.url.startsWith("/smsapi/v2/sendtext")) reply = answerGateway(body);
     else if (req.url.includes("/cloud-backup/")) reply = answerVault(req.url, body, vault);
     else if (req.url.endsWith("/cloud-sync/push")) reply = answerRelay(body, relay);
@@ -76,5 +95,6 @@ export async function startFakes() {
     server.once("error", reject);
     server.listen(fakePort(), "127.0.0.1", resolve);
   });
-  return {seen, vault, relay, close: () => new Promise((r) => server.close(r))};
+  fakes.close = () => new Promise((r) => server.close(r));
+  return fakes;
 }

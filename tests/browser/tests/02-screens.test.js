@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import {DESKTOP, PHONE, baseUrl, launch, openPage, screenshot} from "../lib/browser.js";
 
 const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings",
-  "staff", "backups", "messaging", "printers", "notifications", "about"];
+  "staff", "backups", "messaging", "printers", "notifications", "updates", "about"];
 
 let session;
 

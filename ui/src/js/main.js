@@ -2,7 +2,7 @@
 // Start-up, navigation between screens and drawing every screen from the state document.
 
 const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings",
-  "welcome", "staff", "backups", "messaging", "sync", "printers", "notifications", "about"];
+  "welcome", "staff", "backups", "messaging", "sync", "printers", "notifications", "updates", "about"];
 let currentState = null;
 
 // refresh: false when only who may see it changed (the screen's data is not loaded again).
@@ -102,6 +102,7 @@ function start() {
   setupPrinters();
   setupOffice();
   setupTeamSync();
+  setupSupport();
   showGiverFields();
   showCodeLabel();
   applyWords(FIRST_WORDS);

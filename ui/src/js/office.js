@@ -9,7 +9,7 @@ let suiteInfo = null;
 
 async function refreshSuiteInfo() {
   suiteInfo = await apiGet("/api/zendri/info");
-  for (const draw of [renderMessaging, renderPrinters, renderNotifications, renderAbout]) {
+  for (const draw of [renderMessaging, renderPrinters, renderNotifications, renderUpdates, renderAbout]) {
     try { draw(suiteInfo); } catch (e) { console.error(draw.name, e); }
   }
   return suiteInfo;
@@ -21,6 +21,7 @@ function screenOpened(screen) {
     backups: () => loadBackupStatus(),
     staff: () => loadStaffConfig(),
     messaging: refreshSuiteInfo, printers: refreshSuiteInfo, about: refreshSuiteInfo, sync: loadTeamSync,
+    updates: refreshSuiteInfo,
     notifications: () => refreshSuiteInfo().then(markNoticesSeen),
   };
   const load = loads[screen];

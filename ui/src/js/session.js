@@ -51,13 +51,13 @@ const SCREEN_NEEDS = {
   messaging: {tab: "integrations", can: "canManageSettings"},
   sync: {tab: "integrations", can: "canManageSettings"},
   printers: {tab: "hardware"},
-  about: {tab: "about"},
+  about: {tab: "about"}, updates: {tab: "about"},
 };
 
 const SCREEN_NAMES = {staff: "Staff & roles", backups: "Backups", messaging: "Messaging", sync: "Team sync", printers: "Printers",
   settings: "Church settings", give: "Record gift", reports: "Reports", mpesa: "M-Pesa statement",
   project: "the project goal", people: "Members", services: "Services & welfare", sms: "SMS outbox",
-  receipts: "Receipts", about: "About"};
+  receipts: "Receipts", about: "About", updates: "Updates & support"};
 
 function roleOf(user) {
   const roles = (session.config && session.config.roles) || [];
