@@ -109,7 +109,28 @@ std::string SummaryBody(const std::string& cards, const std::string& fundRows, c
          "</th><th style=\"padding:8px 10px;text-align:left;color:#ffffff\">Jumuiya Name</th><th style=\"padding:8px "
          "10px;text-align:left;color:#ffffff\">Leader</th><th style=\"padding:8px 10px;text-align:right;color:#ffffff\">"
          "Total Given (KES)</th></tr></thead><tbody>" + districtRows + "</tbody></table></div>" +
-         "<div style=\"display:grid;grid-template-columns:repeat(3";
+         "<h3 style=\"font-size:13px;color:#7c2d12;margin:20px 0 8px;text-transform:uppercase;letter-spacing:0.05em\">"
+         "3. Money Out and Fund Balances</h3>";
+}
+
+// One fund's line of the balances table: gifts in, money out, balance.
+std::string BalanceRow(const char* fund, const char* in, const char* out, const char* balance) {
+  const std::string number =
+      "<td style=\"padding:7px 10px;border:1px solid #cbd5e1;text-align:right;font-family:monospace;white-space:nowrap";
+  return std::string("<tr><td style=\"padding:7px 10px;border:1px solid #cbd5e1;font-weight:700\">") + fund + "</td>" +
+         number + "\">" + in + "</td>" + number + "\">" + out + "</td>" + number + ";font-weight:700\">" + balance +
+         "</td></tr>";
+}
+
+// The later sections come in order, and the sign-off still closes the report after them.
+void ExpectSectionsThenSignOff(const std::string& html) {
+  size_t at = 0;
+  for (const char* heading : {"3. Money Out and Fund Balances", "4. Giving Month by Month",
+                              "5. Giving Week by Week (latest 13 weeks)", "<div style=\"display:grid;grid-template-columns:repeat(3"}) {
+    size_t next = html.find(heading, at);
+    ASSERT_NE(next, std::string::npos) << heading;
+    at = next;
+  }
 }
 
 TEST(FinancialSummary, EmptyLedger) {
@@ -124,6 +145,9 @@ TEST(FinancialSummary, EmptyLedger) {
   std::string none = "<tr><td colspan=\"4\" style=\"padding:14px;border:1px solid #cbd5e1;text-align:center;"
                      "color:#64748b;font-style:italic\">No jumuiyas registered yet.</td></tr>";
   EXPECT_TRUE(Has(html, SummaryBody(cards, funds, "KES 0.00", "0.0%", none)));
+  ExpectSectionsThenSignOff(html);
+  EXPECT_TRUE(Has(html, BalanceRow("Caritas", "0.00", "0.00", "0.00")));
+  EXPECT_TRUE(Has(html, "No gifts recorded yet."));
 }
 
 TEST(FinancialSummary, FiguresSharesAndDistrictsLargestFirst) {
@@ -139,6 +163,10 @@ TEST(FinancialSummary, FiguresSharesAndDistrictsLargestFirst) {
   std::string districts = DistrictRow(1, "St. Anne", "Grace Njeri", "2,500.00") +
                           DistrictRow(2, "St. Joseph", "Peter Mwangi", "700.00") + DistrictRow(3, "St. Jude", "", "0.00");
   EXPECT_TRUE(Has(html, SummaryBody(cards, funds, "KES 4,000.00", "100.0%", districts)));
+  ExpectSectionsThenSignOff(html);
+  // No payouts in this ledger: every fund keeps what came in.
+  EXPECT_TRUE(Has(html, BalanceRow("Zaka (Tithe)", "1,000.00", "0.00", "1,000.00")));
+  EXPECT_TRUE(Has(html, BalanceRow("Caritas", "200.00", "0.00", "200.00")));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ test("a member registered and a gift recorded for the search", async () => {
   await pickMember("picker-give", "Wanjiku Sea", "Wanjiku Searchable");
   const f = form("form-receipt");
   await f.getByLabel("Paid by").selectOption("Cash Envelope");
-  await f.getByLabel("Zaka (Tithe)").fill("321");
+  await f.locator("#amt-tithe").fill("321");
   await f.locator("button[type=submit]").click();
   const ok = await okText("form-receipt");
   receiptNo = ok.match(/RCT-\d{4}-\d{4,}/)[0];

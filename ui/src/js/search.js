@@ -37,9 +37,9 @@ class PagedSearch {
       el("span", {class: "pager-count", role: "status"},
         countText(reply.total) + " found" + (pages > 1 ? " · page " + reply.page + " of " + pages : "")),
       pages > 1 ? el("button", {type: "button", class: "btn btn-small", disabled: reply.page <= 1,
-        onclick: () => turn(reply.page - 1)}, icon("chevron-left"), " Previous") : null,
+        onclick: () => turn(reply.page - 1)}, "Previous") : null,
       pages > 1 ? el("button", {type: "button", class: "btn btn-small", disabled: reply.page >= pages,
-        onclick: () => turn(reply.page + 1)}, "Next ", icon("chevron-right")) : null);
+        onclick: () => turn(reply.page + 1)}, "Next") : null);
   }
 }
 
