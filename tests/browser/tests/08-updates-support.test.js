@@ -94,18 +94,21 @@ test("errors in the page are reported, at most three per page load", async () =>
   for (let i = 0; i < 100 && (await reportsSeen()).length < before + 3; i++) await page.waitForTimeout(50);
   await page.waitForTimeout(500);
   const reports = (await reportsSeen()).slice(before);
-  assert.equal(reports.length, 3);
-  assert.match(reports[0].error_message, /drawing failed 1/);
-  assert.equal(reports[0].section, "updates");
+  // The first three errors are reported; they may reach the service in any order.
+  assert.deepEqual(reports.map((r) => r.error_message.replace(/^.*(drawing failed \d).*$/, "$1")).sort(),
+    ["drawing failed 1", "drawing failed 2", "drawing failed 3"]);
+  assert.ok(reports.every((r) => r.section === "updates"));
 });
 
 test("restart to update closes the program and puts the new file in place", async () => {
   await page.click("#btn-update-restart");
   await page.locator("#update-message").filter({hasText: "closing to install the update"}).waitFor();
   const programFile = path.join(program.dir, "orvela-vinto");
+  // Between its two moves the script leaves no file at the program's path for a moment.
+  const readProgram = () => { try { return fs.readFileSync(programFile, "utf8"); } catch (e) { return ""; } };
   let installed = false;
   for (let i = 0; i < 300 && !installed; i++) {
-    installed = fs.existsSync(programFile + ".bak") && fs.readFileSync(programFile, "utf8") === NEW_PROGRAM;
+    installed = fs.existsSync(programFile + ".bak") && readProgram() === NEW_PROGRAM;
     if (!installed) await new Promise((r) => setTimeout(r, 100));
   }
   assert.ok(installed, "the new program file replaced the old one, which was kept as .bak");
