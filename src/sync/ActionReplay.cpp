@@ -33,7 +33,8 @@ bool ApplyOne(const SuiteContext& context, SettingsFiles& files, const nlohmann:
               const std::string& token, const std::string& source) {
   SyncAction action;
   Result readable = ReadAction(element, action);
-  RejectedAction rejected{source, Trim(TextMember(element, "method", "POST")), TextMember(element, "path"), "", 0, readable.message};
+  RejectedAction rejected{source, Trim(TextMember(element, "method", "POST")), TextMember(element, "path"), "", 0,
+                          readable.message};
   if (!readable) {
     KeepRejectedAction(context, files, rejected);
     return false;

@@ -122,8 +122,8 @@ CloudSyncReply CloudSyncNow(const CloudSyncDesk& desk, const std::string& roomCo
   if (!state) return Failure(500, "Could not read local application state for cloud sync.");
   suite::HttpResult pushed = Push(desk, codes, true, *state);
   if (!pushed.ok) return Failure(502, "Could not connect to Zendri Cloud Sync. Please check your internet connection.");
-  ordered_json reply = JsonNestingWithin(pushed.body, kMaxRelayNesting) ? ordered_json::parse(pushed.body, nullptr, false)
-                                                                        : ordered_json();
+  ordered_json reply;
+  if (JsonNestingWithin(pushed.body, kMaxRelayNesting)) reply = ordered_json::parse(pushed.body, nullptr, false);
   if (!reply.is_object()) return Failure(502, "Could not complete Cloud Sync right now. Please try again.");
   if (!BoolMember(reply, "ok", false)) return RelayRefusal(pushed, std::move(reply));
   ReplayOutcome outcome = ApplyQueue(desk, codes, reply, token);

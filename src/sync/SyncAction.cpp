@@ -106,7 +106,8 @@ Result CheckRoute(const std::string& decoded) {
 Result ReadPath(const nlohmann::json& element, SyncAction& action) {
   std::string path = Trim(TextMember(element, "path"));
   if (path.empty()) return Refuse("The action names no route.");
-  if (!IsRequestLineText(path)) return Refuse("The action's route holds characters a route cannot hold (blanks, control characters or #).");
+  if (!IsRequestLineText(path))
+    return Refuse("The action's route holds characters a route cannot hold (blanks, control characters or #).");
   size_t mark = path.find('?');
   action.path = path.substr(0, mark);
   std::string query = mark == std::string::npos ? std::string() : path.substr(mark + 1);

@@ -104,7 +104,8 @@ TEST_F(TeamSyncTest, BackgroundAndManualSyncThatOverlapApplyTheQueueOnce) {
   relay.Queue(VisitorGift("Race Giver", 1000));
   relay.HoldNextTake();
 
-  auto background = std::async(std::launch::async, [&] { return sync::CloudSyncIfEnabled(office.Suite().CloudSync()); });
+  auto background =
+      std::async(std::launch::async, [&] { return sync::CloudSyncIfEnabled(office.Suite().CloudSync()); });
   ASSERT_TRUE(Eventually([&] { return relay.Holding(); }));
   auto manual = std::async(std::launch::async, [&] { return SyncNow(office, json::object()); });
   // Either the manual sync waits its turn, or (were it let through) it reaches the relay too.
@@ -186,7 +187,8 @@ TEST_F(TeamSyncTest, NetworkImportHasExactlyTheCallersRights) {
                          {"body", {{"churchName", "Smuggled Church"}, {"_zndToken", tokens.at("admin")}}}};
   json actions = json::array({settingsChange, NewMember("Cashier Entered")});
 
-  HttpResult imported = office.Post("/api/zendri/sync/import", {{"actions", actions}, {"_zndToken", tokens.at("cashier")}});
+  HttpResult imported =
+      office.Post("/api/zendri/sync/import", {{"actions", actions}, {"_zndToken", tokens.at("cashier")}});
   ASSERT_EQ(imported.status, 200) << imported.body;
   EXPECT_EQ(imported.Json()["appliedCount"], 1);
   EXPECT_EQ(imported.Json()["rejectedCount"], 1);
