@@ -28,6 +28,11 @@ const std::vector<LedgerRoute>& LedgerRouteTable() {
       {"/api/member-merge", true, true, HandleMemberMerge},
       {"/api/group-update", true, true, HandleGroupUpdate},
       {"/api/attendance-followup", true, true, HandleAttendanceFollowup},
+      {"/api/batch-open", true, true, HandleBatchOpen},
+      {"/api/batch-count", true, true, HandleBatchCount},
+      {"/api/batch-close", true, true, HandleBatchClose},
+      {"/api/batch-list-view", true, false, HandleBatchList},
+      {"/api/batch-slip-view", true, false, HandleBatchSlip},
   };
   return table;
 }

@@ -65,6 +65,13 @@ void HandleAttendance(RouteContext& ctx);
 void HandleWelfare(RouteContext& ctx);
 void HandleAttendanceFollowup(RouteContext& ctx);
 
+// BatchRoutes.cpp
+void HandleBatchOpen(RouteContext& ctx);
+void HandleBatchCount(RouteContext& ctx);
+void HandleBatchClose(RouteContext& ctx);
+void HandleBatchList(RouteContext& ctx);
+void HandleBatchSlip(RouteContext& ctx);
+
 // ReportRoutes.cpp
 void HandleReportPreview(RouteContext& ctx);
 void HandleExportReports(RouteContext& ctx);

@@ -68,4 +68,4 @@ fi
 cd "$here"
 ORVELA_URL="$url" node --test --test-concurrency=1 tests/01-treasurer.test.js tests/02-screens.test.js \
   tests/03-office.test.js tests/04-staff.test.js tests/05-backup-restore.test.js tests/06-payments.test.js \
-  tests/07-corrections.test.js
+  tests/07-corrections.test.js tests/10-sunday.test.js
