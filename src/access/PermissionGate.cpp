@@ -44,8 +44,9 @@ constexpr const char* kThisMachinePaths[] = {
 constexpr const char* kExportPaths[] = {"/api/zendri/backup/download", "/api/export-reports",
                                         "/api/zendri/sync/export"};
 
-// Financial corrections (voiding a receipt): accountants and above, never the front desk alone.
-constexpr const char* kCorrectionPaths[] = {"/api/void-receipt"};
+// Financial corrections (voiding a receipt) and closing a service's batch, which fixes its count
+// for the bank: accountants and above, never the front desk alone.
+constexpr const char* kCorrectionPaths[] = {"/api/void-receipt", "/api/batch-close"};
 
 // POST or PUT calls that only read or look something up, recognised by a part of the path.
 constexpr const char* kReadingPathParts[] = {"-view",  "preview", "status",                "scan",

@@ -30,6 +30,11 @@ const std::vector<LedgerRoute>& LedgerRouteTable() {
       {"/api/attendance-followup", true, true, HandleAttendanceFollowup},
       {"/api/receipt-search", true, false, HandleReceiptSearch},
       {"/api/member-search", true, false, HandleMemberSearch},
+      {"/api/batch-open", true, true, HandleBatchOpen},
+      {"/api/batch-count", true, true, HandleBatchCount},
+      {"/api/batch-close", true, true, HandleBatchClose},
+      {"/api/batch-list-view", true, false, HandleBatchList},
+      {"/api/batch-slip-view", true, false, HandleBatchSlip},
   };
   return table;
 }

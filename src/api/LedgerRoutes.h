@@ -69,6 +69,13 @@ void HandleAttendanceFollowup(RouteContext& ctx);
 void HandleReceiptSearch(RouteContext& ctx);
 void HandleMemberSearch(RouteContext& ctx);
 
+// BatchRoutes.cpp
+void HandleBatchOpen(RouteContext& ctx);
+void HandleBatchCount(RouteContext& ctx);
+void HandleBatchClose(RouteContext& ctx);
+void HandleBatchList(RouteContext& ctx);
+void HandleBatchSlip(RouteContext& ctx);
+
 // ReportRoutes.cpp
 void HandleReportPreview(RouteContext& ctx);
 void HandleExportReports(RouteContext& ctx);

@@ -40,6 +40,9 @@ Result GiftOf(const Json& r, int64_t campaignId, Gift& gift) {
   for (int i = 0; i < FundAmounts::kCount; ++i)
     if (Result read = ReadMoney(r, {kFundKeys[i].key}, 0, kFundKeys[i].what, gift.funds[i]); !read) return read;
   gift.notes = ReadText(r, "notes", "");
+  // A gift recorded after its service is dated back to the day it was given.
+  gift.paidAt = ReadText(r, "paidOn", "");
+  gift.batchId = ReadInt(r, "batchID", 0);
   return Result::Ok();
 }
 

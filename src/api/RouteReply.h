@@ -6,6 +6,7 @@
 #include "api/LedgerRoutes.h"
 #include "base/Reply.h"
 #include "ledger/ChurchSettings.h"
+#include "ledger/Period.h"
 #include "ledger/ReceiptRecord.h"
 
 namespace orvela::api {
@@ -17,8 +18,9 @@ inline void Refuse(RouteContext& ctx, const std::string& error) {
 inline void Refuse(RouteContext& ctx, const Result& refusal) { Refuse(ctx, refusal.message); }
 
 // The report of kind ("register", "pledges", "member", "certificate", else the summary) for the
-// member, read from the ledger and rendered as one A4 HTML fragment.
-std::string RenderReport(OrvelaDB& store, const std::string& kind, int memberId);
+// member and the period, read from the ledger and rendered as one A4 HTML fragment; "statements"
+// gives every member's statement for the period's year, a page each.
+std::string RenderReport(OrvelaDB& store, const std::string& kind, int memberId, const Period& period = {});
 
 // "officialHTML" (the A4 receipt) and "thermal80mm" (the 80 mm text), from one record and settings.
 void AddReceiptDocuments(nlohmann::ordered_json& response, const ReceiptRecord& rec, const ChurchSettings& settings);

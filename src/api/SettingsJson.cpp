@@ -31,6 +31,7 @@ nlohmann::ordered_json SettingsToJson(const ChurchSettings& settings) {
   for (const SettingsKey& k : kSettingsKeys) out[k.key] = settings.*k.field;
   out["amountCapKES"] = settings.amountCapKes;
   out["confirmAboveKES"] = settings.confirmAboveKes;
+  out["fiscalYearStartMonth"] = settings.fiscalYearStartMonth;
   return out;
 }
 
@@ -40,6 +41,7 @@ Result ApplySettingsMembers(const nlohmann::json& request, ChurchSettings& setti
                               settings.amountCapKes);
       !read)
     return read;
+  settings.fiscalYearStartMonth = ReadInt(request, "fiscalYearStartMonth", settings.fiscalYearStartMonth);
   return ReadMoney(request, {"confirmAboveKES"}, settings.confirmAboveKes, "The amount that asks for confirmation",
                    settings.confirmAboveKes);
 }

@@ -48,6 +48,7 @@ ordered_json ReceiptList(const std::vector<ReceiptRecord>& receipts) {
     row["thanksgivingKES"] = r.funds.thanksgiving;
     row["totalKES"] = r.totalKes;
     row["paidAt"] = r.paidAt;
+    row["batchId"] = r.batchId;
     row["printCount"] = r.printCount;
     row["voided"] = r.Voided();
     row["voidedAt"] = r.voidedAt;

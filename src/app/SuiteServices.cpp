@@ -31,8 +31,13 @@ SuiteServices::SuiteServices(const std::string& appDir, uint16_t port, suite::Ou
 SuiteServices::~SuiteServices() { StopBackgroundWork(); }
 
 void SuiteServices::RunRefresh() {
-  // Team sync plugs its cloud sync run in here.
-  std::function<void()> cloudSync;
+  // The refresh has already checked that cloud sync is switched on and set up; its reply is only
+  // for a person who asked, so it is not kept here.
+  std::function<void()> cloudSync = [this] {
+    sync::CloudSyncDesk desk = CloudSync();
+    desk.stop = &state_.stopping;
+    (void)sync::CloudSyncNow(desk, "", "");
+  };
   BackgroundRefresh{context_, state_.files, state_.update, state_.refreshBusy, &state_.stopping, cloudSync}.Run();
 }
 

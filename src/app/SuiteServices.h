@@ -52,7 +52,7 @@ class SuiteServices {
 
   const SuiteContext& Context() const { return context_; }
   SuiteState& State() { return state_; }
-  // What a cloud sync runs with; the background refresh calls sync::CloudSyncIfEnabled with it.
+  // What a cloud sync runs with.
   sync::CloudSyncDesk CloudSync() { return {context_, state_.files, state_.syncTurn}; }
 
   // One background refresh soon, on the worker's one-shot thread; nothing when one is pending.

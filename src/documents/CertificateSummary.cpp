@@ -19,7 +19,7 @@ struct FundSums {
   FundAmounts funds;
 };
 
-// Every receipt of the member on record; the certificate's year is a heading, not a filter.
+// The member's live receipts of the chosen year (every receipt on record when none was chosen).
 FundSums SumReceipts(const std::vector<ReceiptRecord>& receipts) {
   FundSums sums;
   for (const ReceiptRecord& r : receipts) {
@@ -167,7 +167,7 @@ std::string CertificateBody(const ReportContext& ctx) {
       "background:linear-gradient(180deg,#ffffff 0%,#f8fafc 100%)\">"
       "<div style=\"text-align:center;margin-bottom:18px\">"
       "<div style=\"font-size:11px;font-weight:800;letter-spacing:0.16em;text-transform:uppercase;color:#64748b\">"
-      "Certificate of Faithful Stewardship &middot; Year " + NowLocal("%Y") + "</div>"
+      "Certificate of Faithful Stewardship &middot; Year " + Esc(ReportYear(ctx.values)) + "</div>"
       "<div style=\"font-family:Georgia,serif;font-size:14px;font-style:italic;color:#475569;margin-top:8px\">This is "
       "to gratefully certify and acknowledge the faithful tithes, offerings, and kingdom contributions of</div>"
       "<div style=\"font-family:Georgia,serif;font-size:24px;font-weight:900;color:" + ctx.brand +

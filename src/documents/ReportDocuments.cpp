@@ -24,10 +24,12 @@ struct KindInfo {
   std::string (*body)(const ReportContext&);
 };
 
-KindInfo DescribeKind(ReportKind kind, const ChurchSettings& s, int memberId) {
+KindInfo DescribeKind(const ReportValues& values) {
+  const ChurchSettings& s = values.settings;
+  int memberId = values.memberId;
   std::string today = NowLocal("%Y%m%d");
-  std::string year = NowLocal("%Y");
-  switch (kind) {
+  std::string year = ReportYear(values);
+  switch (values.kind) {
     case ReportKind::Register:
       return {"OFFICIAL RECEIPTS AUDIT REGISTER", "REG-" + today, RegisterBody};
     case ReportKind::Pledges:
@@ -44,7 +46,9 @@ KindInfo DescribeKind(ReportKind kind, const ChurchSettings& s, int memberId) {
   return {"FINANCIAL SUMMARY & LEADERSHIP SIGN-OFF REPORT", "FIN-" + today, FinancialSummaryBody};
 }
 
-std::string FrameHeader(const ChurchSettings& s, const std::string& brand, const std::string& documentNo) {
+// The church's header, with the document number, the time of printing and the days it covers.
+std::string FrameHeader(const ChurchSettings& s, const std::string& brand, const std::string& documentNo,
+                        const std::string& periodLine) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -65,13 +69,21 @@ std::string FrameHeader(const ChurchSettings& s, const std::string& brand, const
          "flex-shrink:0\">"
          "<div style=\"font-size:10px;font-weight:800;color:#64748b\">DOCUMENT NO</div>"
          "<div style=\"font-size:13px;font-weight:900;color:#0f172a\">" + Esc(documentNo) + "</div>"
-         "<div style=\"font-size:10.5px;color:#475569;margin-top:2px\">" + ReportDateTime(local) + "</div></div></div>";
+         "<div style=\"font-size:10.5px;color:#475569;margin-top:2px\">" + ReportDateTime(local) + "</div>"
+         "<div class=\"jr-period\" style=\"font-size:11.5px;font-weight:800;color:#0f172a;margin-top:4px\">Period: " +
+         Esc(periodLine) + "</div></div></div>";
 }
 
 std::string TitleBar(const std::string& brand, const std::string& title) {
   return "<div style=\"background:#f1f5f9;border-left:5px solid " + brand +
          ";padding:10px 14px;margin:16px 0;font-size:14px;font-weight:900;letter-spacing:0.04em;color:#0f172a\">" +
          title + "</div>";
+}
+
+// A pledge stands for its whole campaign; its balances are always those of today.
+std::string PeriodLine(const ReportValues& values) {
+  if (values.kind == ReportKind::Pledges) return values.period.label + " (pledge balances as at today)";
+  return values.period.label.empty() ? "All dates" : values.period.label;
 }
 
 std::string Signer(const std::string& title, const char* role) {
@@ -115,6 +127,10 @@ std::string ReportDateTime(const std::tm& when) {
 std::string ReferenceLine(const std::string& txRef) {
   if (IsBlank(txRef)) return "";
   return "<div style=\"font-size:10px;color:#475569;font-family:monospace\">" + Esc(txRef) + "</div>";
+}
+
+std::string ReportYear(const ReportValues& values) {
+  return values.period.AllDates() ? NowLocal("%Y") : values.period.from.substr(0, 4);
 }
 
 MemberIdentity ShownMember(const ReportValues& values) {
@@ -269,12 +285,17 @@ std::string MemberStatementBody(const ReportContext& ctx) {
   return html;
 }
 
+std::string FramedDocument(const ChurchSettings& settings, const DocumentHeading& heading, const std::string& body) {
+  std::string brand = BrandColor(settings);
+  return FrameHeader(settings, brand, heading.documentNo, heading.periodLine) + TitleBar(brand, heading.title) + body +
+         SignOff(settings);
+}
+
 std::string ReportHtml(const ReportValues& values) {
   const ChurchSettings& settings = values.settings;
   ReportContext ctx{values, settings, values.figures, BrandColor(settings)};
-  KindInfo info = DescribeKind(values.kind, settings, values.memberId);
-  return FrameHeader(settings, ctx.brand, info.documentNo) + TitleBar(ctx.brand, info.title) + info.body(ctx) +
-         SignOff(settings);
+  KindInfo info = DescribeKind(values);
+  return FramedDocument(settings, {info.documentNo, info.title, PeriodLine(values)}, info.body(ctx));
 }
 
 }  // namespace orvela::receipt

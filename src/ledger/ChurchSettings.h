@@ -38,6 +38,9 @@ struct ChurchSettings {
   double amountCapKes = kDefaultAmountCap;
   double confirmAboveKes = kDefaultConfirmAbove;
 
+  // The month (1-12) the church's fiscal year starts in; 1 makes it the calendar year.
+  int fiscalYearStartMonth = 1;
+
   // The five fund labels in fund order, slot for slot with FundAmounts.
   std::array<const std::string*, FundAmounts::kCount> FundLabels() const {
     return {&fund1Label, &fund2Label, &fund3Label, &fund4Label, &fund5Label};

@@ -85,6 +85,7 @@ ChurchSettings OrvelaDB::LoadSettings() {
   s.sign3Title = q->Text("sign3_title");
   s.amountCapKes = q->Double("amount_cap_kes");
   s.confirmAboveKes = q->Double("confirm_above_kes");
+  s.fiscalYearStartMonth = static_cast<int>(q->Int("fiscal_year_start_month"));
   return s;
 }
 
@@ -92,16 +93,18 @@ Result OrvelaDB::SaveSettings(const ChurchSettings& s) {
   if (IsBlank(s.churchName)) return Refusal("Please enter the Church or Parish name.");
   if (!IsHexColour(s.brandColor)) return Refusal("Please choose the brand colour as a colour such as #1e3a8a.");
   if (Result limits = CheckMoneyLimits(s); !limits) return limits;
+  if (s.fiscalYearStartMonth < 1 || s.fiscalYearStartMonth > 12)
+    return Refusal("Please choose the fiscal year's first month as 1 (January) to 12 (December).");
   static const std::string kUpsert =
       "INSERT INTO church_settings ( id, church_name, denomination, motto, address_line, phone_email, "
       "giving_note,  logo_data_uri, brand_color, group_singular, group_plural, project_term,  fund1_label, "
-      "fund2_label, fund3_label, fund4_label, fund5_label,  sign1_title, sign2_title, sign3_title, amount_cap_kes, confirm_above_kes) VALUES ( 1, "
+      "fund2_label, fund3_label, fund4_label, fund5_label,  sign1_title, sign2_title, sign3_title, amount_cap_kes, confirm_above_kes, fiscal_year_start_month) VALUES ( 1, "
       ":cname, :denom, :motto, :addr, :pe, :gnote, :logo, :bcol, :gsing, :gplur, :pterm,  :f1, :f2, :f3, :f4, "
-      ":f5, :s1, :s2, :s3, :cap, :confirm) ON CONFLICT(id) DO UPDATE SET  church_name=:cname, denomination=:denom, "
+      ":f5, :s1, :s2, :s3, :cap, :confirm, :fiscal) ON CONFLICT(id) DO UPDATE SET  church_name=:cname, denomination=:denom, "
       "motto=:motto, address_line=:addr,  phone_email=:pe, giving_note=:gnote, logo_data_uri=:logo, "
       "brand_color=:bcol,  group_singular=:gsing, group_plural=:gplur, project_term=:pterm,  fund1_label=:f1, "
       "fund2_label=:f2, fund3_label=:f3, fund4_label=:f4, fund5_label=:f5,  sign1_title=:s1, sign2_title=:s2, "
-      "sign3_title=:s3, amount_cap_kes=:cap, confirm_above_kes=:confirm;";
+      "sign3_title=:s3, amount_cap_kes=:cap, confirm_above_kes=:confirm, fiscal_year_start_month=:fiscal;";
   sql::Params params = {
       {":cname", Trim(s.churchName)}, {":denom", Trim(s.denomination)},   {":motto", Trim(s.motto)},
       {":addr", Trim(s.addressLine)}, {":pe", Trim(s.phoneEmail)},       {":gnote", Trim(s.givingNote)},
@@ -111,6 +114,7 @@ Result OrvelaDB::SaveSettings(const ChurchSettings& s) {
       {":f5", Trim(s.fund5Label)},    {":s1", Trim(s.sign1Title)},       {":s2", Trim(s.sign2Title)},
       {":s3", Trim(s.sign3Title)},
       {":cap", s.amountCapKes},       {":confirm", s.confirmAboveKes},
+      {":fiscal", static_cast<int64_t>(s.fiscalYearStartMonth)},
   };
   return WriteOperation([&] { Execute(kUpsert, params); });
 }

@@ -16,7 +16,9 @@ int32_t Count32(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f) {
+void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f, const Period& period) {
+  sql::Params params;
+  std::string inPeriod = PeriodClause(period, params);
   auto q = db.OpenQuery(
       "SELECT COUNT(*) AS cnt, COALESCE(SUM(total_kes),0) AS tot, COALESCE(SUM(tithe_kes),0) AS tithe, "
       "COALESCE(SUM(offering_kes),0) AS off, COALESCE(SUM(harambee_kes),0) AS har, "
@@ -24,7 +26,8 @@ void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f) {
       "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='mpesa' THEN total_kes ELSE 0 END),0) AS mp, "
       "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='cashenvelope' THEN total_kes ELSE 0 END),0) AS cs, "
       "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY " NOT IN ('mpesa','cashenvelope') THEN total_kes ELSE 0 END),0) AS bk "
-      "FROM receipts WHERE voided_at = '';");
+      "FROM receipts WHERE voided_at = ''" + inPeriod + ";",
+      params);
   if (q->Eof()) return;
   f.receiptCount = Count32(q->Int("cnt"));
   f.total = q->Double("tot");
@@ -50,9 +53,9 @@ double ReadDouble(OrvelaDB& db, const char* sql, const char* column) {
 
 }  // namespace
 
-DashboardFigures OrvelaDB::LoadDashboardFigures() {
+DashboardFigures OrvelaDB::LoadDashboardFigures(const Period& period) {
   DashboardFigures f;
-  ReadReceiptTotals(*this, f);
+  ReadReceiptTotals(*this, f, period);
   f.memberCount = Count32(ReadInt(*this, "SELECT COUNT(*) AS cnt FROM members;", "cnt"));
   f.projectTarget = ReadDouble(
       *this, "SELECT id, target_kes FROM campaigns WHERE active = 1 ORDER BY id DESC LIMIT 1;", "target_kes");

@@ -18,6 +18,7 @@ struct Gift {
   int64_t campaignId = 0;   // the active campaign; below 1 when there is none
   std::string notes;
   std::string paidAt;       // when the payment was made, when known apart from now (a statement line)
+  int64_t batchId = 0;      // the open service batch it goes into; below 1 for none
 };
 
 }  // namespace orvela

@@ -19,6 +19,7 @@
 #include "ledger/DashboardFigures.h"
 #include "ledger/Gift.h"
 #include "ledger/LedgerResult.h"
+#include "ledger/Period.h"
 #include "ledger/ReceiptRecord.h"
 #include "ledger/RecordEntries.h"
 #include "ledger/Sqlite.h"
@@ -192,8 +193,9 @@ class OrvelaDB {
   int64_t MarkSmsSent(const std::vector<int64_t>& ids);
 
   // ---- Dashboard figures ----
-  // The 18 headline totals and counts, read fresh. Throws sql::Error on a database failure.
-  DashboardFigures LoadDashboardFigures();
+  // The 18 headline totals and counts, read fresh; the receipt totals only over gifts of the
+  // period (every date by default). Throws sql::Error on a database failure.
+  DashboardFigures LoadDashboardFigures(const Period& period = {});
 
   // The raw connection, for tests and for the few places that must look past the discipline.
   sqlite3* Handle() const { return connection_.Handle(); }

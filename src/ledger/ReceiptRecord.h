@@ -22,6 +22,7 @@ struct ReceiptRecord {
   std::string notes;
   std::string createdAt;   // "yyyy-mm-dd hh:nn:ss"
   std::string paidAt;      // when the payment itself was made (a statement's completion time); may be empty
+  int64_t batchId = 0;     // the service batch it was recorded into; 0 for none
 
   // The church's details and fund names as they were when the receipt was made (a JSON object,
   // empty for receipts from before they were kept): a reprint shows what the original showed.

@@ -9,8 +9,10 @@
 #include "base/Text.h"
 #include "ledger/MoneyRules.h"
 #include "ledger/OrvelaDB.h"
+#include "ledger/Period.h"
 #include "ledger/ReceiptSnapshot.h"
 #include "ledger/RowReaders.h"
+#include "ledger/ServiceBatch.h"
 
 namespace orvela {
 
@@ -72,6 +74,20 @@ std::string CanonicalPaymentMode(const std::string& mode) {
 
 namespace {
 
+// The day the gift was paid: as given (a back-dated gift names its day, which may not lie ahead),
+// else the service day of the batch it goes into. A gift for a closed batch is refused.
+Outcome<std::string> PaidOnFor(OrvelaDB& db, const Gift& gift) {
+  std::string paidAt = Trim(gift.paidAt);
+  if (paidAt.size() == 10 && !IsIsoDay(paidAt))
+    return {Refusal("Please enter the day the gift was paid as a date such as 2026-03-01."), {}};
+  if (paidAt.size() == 10 && paidAt > NowLocal("%Y-%m-%d"))
+    return {Refusal("The gift cannot be dated " + paidAt + ", a day that has not come yet."), {}};
+  if (gift.batchId < 1) return {Result::Ok(), paidAt};
+  auto serviceDay = BatchTakingGifts(db, gift.batchId);
+  if (!serviceDay) return serviceDay;
+  return {Result::Ok(), paidAt.empty() ? serviceDay.value : paidAt};
+}
+
 }  // namespace
 
 std::string OrvelaDB::NextReceiptNo() {
@@ -102,6 +118,9 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
       return Refused("DUPLICATE BLOCKED: Code \"" + code + "\" was already recorded on Receipt " +
                      dup->Text("receipt_no") + "!");
   }
+
+  auto paidOn = PaidOnFor(*this, gift);
+  if (!paidOn) return {paidOn.result, {}};
 
   std::string smsPhone;
   if (gift.memberId >= 1) {
@@ -134,14 +153,15 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
   receipt.funds = funds;
   receipt.notes = Trim(gift.notes);
   receipt.createdAt = NowLocal("%Y-%m-%d %H:%M:%S");
-  receipt.paidAt = Trim(gift.paidAt);
+  receipt.paidAt = paidOn.value;
+  receipt.batchId = gift.batchId >= 1 ? gift.batchId : 0;
   receipt.settingsSnapshot = SettingsSnapshot(settings);
 
   Result written = WriteOperation([&] {
     Execute("INSERT INTO receipts (receipt_no, member_id, giver_name, payment_mode, tx_ref,  total_kes, "
             "tithe_kes, offering_kes, harambee_kes, welfare_kes, thanksgiving_kes,  campaign_id, notes, "
-            "created_at, paid_at, settings_json) VALUES (:rno, :mid, :gname, :pmode, :txref, :tot, :tithe, :off, "
-            ":har, :wel, :thk,  :cid, :notes, :ts, :paid, :snap);",
+            "created_at, paid_at, settings_json, batch_id) VALUES (:rno, :mid, :gname, :pmode, :txref, :tot, :tithe, "
+            ":off, :har, :wel, :thk,  :cid, :notes, :ts, :paid, :snap, :bid);",
             {{":rno", receipt.receiptNo},
              {":mid", IdOrNull(gift.memberId)},
              {":gname", receipt.giverName},
@@ -157,7 +177,8 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
              {":notes", receipt.notes},
              {":ts", receipt.createdAt},
              {":paid", receipt.paidAt},
-             {":snap", receipt.settingsSnapshot}});
+             {":snap", receipt.settingsSnapshot},
+             {":bid", IdOrNull(receipt.batchId)}});
     if (gift.memberId >= 1 && gift.campaignId >= 1 && funds.harambee > 0) {
       Execute("UPDATE pledges SET paid_kes = paid_kes + :har WHERE campaign_id = :cid AND member_id = :mid;",
               {{":har", funds.harambee}, {":cid", gift.campaignId}, {":mid", gift.memberId}});

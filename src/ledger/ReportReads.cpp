@@ -9,15 +9,19 @@ namespace {
 
 sql::Params MemberParam(int memberId) { return {{":id", static_cast<int64_t>(memberId)}}; }
 
-std::vector<ReceiptRecord> AllReceiptsOldestFirst(OrvelaDB& db) {
-  return ReadRows(db, "SELECT * FROM receipts ORDER BY id ASC;", ReceiptFromRow);
+// Every receipt of the period, voided ones too (the register shows them marked).
+std::vector<ReceiptRecord> AllReceiptsOldestFirst(OrvelaDB& db, const Period& period) {
+  sql::Params params;
+  std::string inPeriod = PeriodClause(period, params);
+  return ReadRows(db, "SELECT * FROM receipts WHERE 1=1" + inPeriod + " ORDER BY id ASC;", params, ReceiptFromRow);
 }
 
-// Every live receipt of the member on record (voided ones are no giving); the certificate's year
-// is a heading, not a filter.
-std::vector<ReceiptRecord> MemberReceipts(OrvelaDB& db, int memberId) {
-  return ReadRows(db, "SELECT * FROM receipts WHERE member_id=:id AND voided_at='' ORDER BY id ASC;", MemberParam(memberId),
-                  ReceiptFromRow);
+// Every live receipt of the member in the period (voided ones are no giving).
+std::vector<ReceiptRecord> MemberReceipts(OrvelaDB& db, int memberId, const Period& period) {
+  sql::Params params = MemberParam(memberId);
+  std::string inPeriod = PeriodClause(period, params);
+  return ReadRows(db, "SELECT * FROM receipts WHERE member_id=:id AND voided_at=''" + inPeriod + " ORDER BY id ASC;",
+                  params, ReceiptFromRow);
 }
 
 std::optional<MemberIdentity> ReadMemberIdentity(OrvelaDB& db, int memberId) {
@@ -37,11 +41,14 @@ std::vector<PledgeRow> ActivePledges(OrvelaDB& db) {
                   [](const Query& q) { return PledgeFromRow(q, "dname"); });
 }
 
-std::vector<GroupRow> GroupTotals(OrvelaDB& db) {
+std::vector<GroupRow> GroupTotals(OrvelaDB& db, const Period& period) {
+  sql::Params params;
+  std::string inPeriod = PeriodClause(period, params, "r.");
   return ReadRows(db,
                   "SELECT d.name, d.leader_name, COALESCE(SUM(r.total_kes),0) AS tot FROM districts d "
-                  "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id AND r.voided_at='' "
-                  "GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;",
+                  "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id AND r.voided_at=''" +
+                      inPeriod + " GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;",
+                  params,
                   [](const Query& q) {
                     GroupRow row;
                     row.name = q.Text("name");
@@ -54,7 +61,7 @@ std::vector<GroupRow> GroupTotals(OrvelaDB& db) {
 void ReadKindRows(OrvelaDB& db, ReportValues& values) {
   switch (values.kind) {
     case ReportKind::Register:
-      values.receipts = AllReceiptsOldestFirst(db);
+      values.receipts = AllReceiptsOldestFirst(db, values.period);
       break;
     case ReportKind::Pledges:
       db.ActiveCampaign(values.campaignTitle);
@@ -63,27 +70,41 @@ void ReadKindRows(OrvelaDB& db, ReportValues& values) {
     case ReportKind::MemberStatement:
     case ReportKind::Certificate:
       values.member = ReadMemberIdentity(db, values.memberId);
-      values.receipts = MemberReceipts(db, values.memberId);
+      values.receipts = MemberReceipts(db, values.memberId, values.period);
       break;
     case ReportKind::Summary:
-      values.groups = GroupTotals(db);
-      values.balances = ReadFundBalances(db);
-      values.givingByWeek = ReadGivingByWeek(db);
-      values.givingByMonth = ReadGivingByMonth(db);
+      values.groups = GroupTotals(db, values.period);
+      values.balances = ReadFundBalances(db, PeriodRange(values.period));
+      values.givingByWeek = ReadGivingByWeek(db, PeriodRange(values.period));
+      values.givingByMonth = ReadGivingByMonth(db, PeriodRange(values.period));
       break;
   }
 }
 
 }  // namespace
 
-ReportValues ReadReport(OrvelaDB& db, ReportKind kind, int memberId) {
+ReportValues ReadReport(OrvelaDB& db, ReportKind kind, int memberId, const Period& period) {
   ReportValues values;
   values.kind = kind;
   values.memberId = memberId < 1 ? 1 : memberId;
+  values.period = period;
   values.settings = db.LoadSettings();
-  values.figures = db.LoadDashboardFigures();
+  values.figures = db.LoadDashboardFigures(period);
   ReadKindRows(db, values);
   return values;
+}
+
+std::vector<ReportValues> ReadAnnualStatements(OrvelaDB& db, const Period& year) {
+  sql::Params params;
+  std::string inPeriod = PeriodClause(year, params, "r.");
+  std::vector<int64_t> givers = ReadRows(db,
+                                         "SELECT DISTINCT m.id, m.member_code FROM members m JOIN receipts r ON "
+                                         "r.member_id=m.id AND r.voided_at=''" + inPeriod + " ORDER BY m.member_code;",
+                                         params, [](const Query& q) { return q.Int("id"); });
+  std::vector<ReportValues> statements;
+  for (int64_t id : givers)
+    statements.push_back(ReadReport(db, ReportKind::MemberStatement, static_cast<int>(id), year));
+  return statements;
 }
 
 RegisterExport ReadRegisterExport(OrvelaDB& db) {

@@ -10,6 +10,7 @@
 #include "ledger/DashboardFigures.h"
 #include "ledger/FundFlows.h"
 #include "ledger/LedgerRows.h"
+#include "ledger/Period.h"
 #include "ledger/ReceiptRecord.h"
 
 namespace orvela {
@@ -29,14 +30,16 @@ inline ReportKind ReportKindFromText(const std::string& kind) {
 struct ReportValues {
   ReportKind kind = ReportKind::Summary;
   int memberId = 1;  // the member reported on; never below 1
+  Period period;     // the days reported on (every date when not chosen); the heading names it
   ChurchSettings settings;
   DashboardFigures figures;
   // Only what the kind shows is read; the rest stays empty.
-  std::vector<ReceiptRecord> receipts;   // register: every receipt; member, certificate: the member's (oldest first)
+  std::vector<ReceiptRecord> receipts;   // register: every receipt of the period; member, certificate: the
+                                         // member's live receipts of the period (oldest first)
   std::optional<MemberIdentity> member;  // member, certificate: nothing when no such member
   std::string campaignTitle;             // pledges: the active campaign, "None" without one
   std::vector<PledgeRow> pledges;        // pledges: the active campaign's, most paid first
-  std::vector<GroupRow> groups;          // summary: every group, most given first
+  std::vector<GroupRow> groups;          // summary: every group with its giving in the period, most first
   FundBalances balances;                 // summary: each fund's gifts in and money out
   std::vector<GivingPeriod> givingByWeek;   // summary: oldest first
   std::vector<GivingPeriod> givingByMonth;  // summary: oldest first

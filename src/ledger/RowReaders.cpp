@@ -21,6 +21,7 @@ ReceiptRecord ReceiptFromRow(const Query& q) {
   receipt.notes = q.Text("notes");
   receipt.createdAt = q.Text("created_at");
   receipt.paidAt = q.Text("paid_at");
+  receipt.batchId = q.Int("batch_id");
   receipt.settingsSnapshot = q.Text("settings_json");
   receipt.printCount = static_cast<int>(q.Int("print_count"));
   return receipt;

@@ -43,6 +43,26 @@ const SchemaStep kVersion1 = {
     },
 };
 
+// Version 2: Sunday batches. A batch gathers one service's gifts, with the cash count by notes and
+// coins, the two counters and its closing; a receipt names its batch. The church's fiscal year
+// start month joins the settings row (January, the calendar year, for every earlier file).
+const SchemaStep kVersion2 = {
+    2,
+    {
+        "ALTER TABLE church_settings ADD COLUMN fiscal_year_start_month INTEGER NOT NULL DEFAULT 1;",
+        "CREATE TABLE IF NOT EXISTS service_batches ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT, service_date TEXT NOT NULL, service_name TEXT NOT NULL,"
+        " opened_at TEXT NOT NULL, opened_by TEXT NOT NULL DEFAULT '',"
+        " counter1 TEXT NOT NULL DEFAULT '', counter2 TEXT NOT NULL DEFAULT '', counted_at TEXT NOT NULL DEFAULT '',"
+        " closed_at TEXT NOT NULL DEFAULT '', closed_by TEXT NOT NULL DEFAULT '');",
+        "CREATE TABLE IF NOT EXISTS batch_cash_count ("
+        " batch_id INTEGER NOT NULL REFERENCES service_batches(id), face_value INTEGER NOT NULL,"
+        " pieces INTEGER NOT NULL, PRIMARY KEY (batch_id, face_value));",
+        "ALTER TABLE receipts ADD COLUMN batch_id INTEGER REFERENCES service_batches(id);",
+        "CREATE INDEX IF NOT EXISTS idx_receipts_batch ON receipts(batch_id);",
+    },
+};
+
 void RunStep(sql::Connection& connection, const SchemaStep& step) {
   connection.Exec("BEGIN IMMEDIATE;");
   try {
@@ -60,7 +80,7 @@ void RunStep(sql::Connection& connection, const SchemaStep& step) {
 }  // namespace
 
 const std::vector<SchemaStep>& SchemaSteps() {
-  static const std::vector<SchemaStep> steps = {kVersion1};
+  static const std::vector<SchemaStep> steps = {kVersion1, kVersion2};
   return steps;
 }
 

@@ -205,8 +205,8 @@ HttpResult PerformRequest(const std::string& method, const std::string& url, con
 
 HttpResult HttpRequest(const std::string& method, const std::string& url, const std::string& body,
                        const std::string& contentType, const std::string& accept,
-                       const std::vector<std::string>& headers) {
-  return PerformRequest(method, url, body, contentType, accept, headers, nullptr);
+                       const std::vector<std::string>& headers, AbortFlag abort) {
+  return PerformRequest(method, url, body, contentType, accept, headers, abort);
 }
 
 HttpResult HttpJson(const std::string& method, const std::string& url, const std::string& body, AbortFlag abort) {

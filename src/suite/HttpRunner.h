@@ -18,7 +18,7 @@ struct HttpResult {
 
 HttpResult HttpRequest(const std::string& method, const std::string& url, const std::string& body,
                        const std::string& contentType, const std::string& accept,
-                       const std::vector<std::string>& headers = {});
+                       const std::vector<std::string>& headers = {}, const std::atomic<bool>* abort = nullptr);
 // A flag that, once set, ends the transfers that watch it at once (they fail as a transport
 // failure); null watches nothing. Background work hands its stop flag in so quitting never waits
 // for a slow service.

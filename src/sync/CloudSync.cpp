@@ -54,7 +54,7 @@ suite::HttpResult Push(const CloudSyncDesk& desk, const SyncCodes& codes, bool c
   document["consume_queue"] = consumeQueue;
   document["state"] = state;
   return suite::HttpRequest("POST", PushUrl(desk.context), DumpJson(document), "application/json",
-                            "application/json");
+                            "application/json", {}, desk.stop);
 }
 
 // The relay's refusal as it sent it; 422 when its status said nothing went wrong.

@@ -35,6 +35,8 @@ struct CloudSyncDesk {
   const SuiteContext& context;
   SettingsFiles& files;
   SyncTurn& turn;
+  // Set when the program shuts down: a push in progress ends at once.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The reply for the page: {"ok":true,"roomCode",...} with status 200, or {"ok":false,"error"}

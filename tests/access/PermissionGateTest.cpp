@@ -251,6 +251,25 @@ TEST_F(PermissionGateTest, VoidingAReceiptNeedsAnAccountantOrAbove) {
   }
 }
 
+// The front desk runs a Sunday batch (opens it, records and counts); closing it fixes the count for
+// the bank, which is an accountant's step. Anyone signed in may read the batches and the slip.
+TEST_F(PermissionGateTest, ClosingABatchNeedsAnAccountantButRunningItDoesNot) {
+  const struct {
+    const char* path;
+    const char* role;
+    Expect expect;
+  } rows[] = {{"/api/batch-open", "viewer", Expect::ReadOnly},      {"/api/batch-open", "cashier", Expect::Pass},
+              {"/api/batch-count", "viewer", Expect::ReadOnly},     {"/api/batch-count", "cashier", Expect::Pass},
+              {"/api/batch-close", "cashier", Expect::Restricted},  {"/api/batch-close", "accountant", Expect::Pass},
+              {"/api/batch-close", "", Expect::SignIn},             {"/api/batch-list-view", "viewer", Expect::Pass},
+              {"/api/batch-slip-view", "viewer", Expect::Pass},     {"/api/batch-list-view", "", Expect::SignIn}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.path) + " as " + row.role + " -> " + Describe(row.expect));
+    std::string query = *row.role ? "_znd_tok=" + tokens.at(row.role) : "";
+    ExpectDecision(gate, GateRequest("POST", row.path, query, R"({"batchID":1})"), row.expect);
+  }
+}
+
 TEST_F(PermissionGateTest, TokenComesFromTheQueryBeforeTheBody) {
   const std::string viewerBody = json({{"_zndToken", " " + tokens.at("viewer") + " "}}).dump();
   const std::string adminBody = json({{"_zndToken", tokens.at("admin")}}).dump();

@@ -34,8 +34,9 @@ TEST(SettingsRoutes, PresetProposesLabelsInKeyOrderAndSavesNothing) {
     at = next;
   }
   json settings = reply.Json()["settings"];
-  // The 19 texts, then the two money limits.
-  EXPECT_EQ(settings.size(), 21u);
+  // The 19 texts, then the two money limits and the fiscal year's first month.
+  EXPECT_EQ(settings.size(), 22u);
+  EXPECT_EQ(settings["fiscalYearStartMonth"], 1);
   EXPECT_EQ(settings["amountCapKES"], 100000000.0);
   EXPECT_EQ(settings["confirmAboveKES"], 100000.0);
   EXPECT_EQ(settings["denomination"], "catholic");

@@ -33,7 +33,7 @@ TEST_F(StateDocumentTest, EmptyLedgerGivesZerosNoneEmptyListsAndOnlyTheShield) {
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
   // nlohmann::json sorts keys; the order on the wire is checked separately below.
   EXPECT_EQ(keys.size(), 22u);
-  EXPECT_EQ(s["settings"].size(), 21u);  // 19 texts and the two money limits
+  EXPECT_EQ(s["settings"].size(), 22u);  // 19 texts, the two money limits and the fiscal year's first month
   EXPECT_EQ(s["auditTrail"], json::array());
   EXPECT_EQ(s["settings"]["churchName"], "Our Church / Parish");
 

@@ -93,7 +93,9 @@ TEST(ReportDocuments, EmptyRegisterInsideTheCommonFrame) {
       "</div></div><div style=\"text-align:right;background:#f8fafc;border:1px solid #cbd5e1;border-radius:8px;"
       "padding:8px 14px;flex-shrink:0\"><div style=\"font-size:10px;font-weight:800;color:#64748b\">DOCUMENT NO</div>"
       "<div style=\"font-size:13px;font-weight:900;color:#0f172a\">REG-" + NowLocal("%Y%m%d") + "</div>"
-      "<div style=\"font-size:10.5px;color:#475569;margin-top:2px\">DATE</div></div></div>"
+      "<div style=\"font-size:10.5px;color:#475569;margin-top:2px\">DATE</div>"
+      "<div class=\"jr-period\" style=\"font-size:11.5px;font-weight:800;color:#0f172a;margin-top:4px\">Period: All "
+      "dates</div></div></div>"
       "<div style=\"background:#f1f5f9;border-left:5px solid #7c2d12;padding:10px 14px;margin:16px 0;font-size:14px;"
       "font-weight:900;letter-spacing:0.04em;color:#0f172a\">OFFICIAL RECEIPTS AUDIT REGISTER</div>" +
       RegisterHead() +

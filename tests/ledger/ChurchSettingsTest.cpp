@@ -92,5 +92,22 @@ TEST(ChurchSettings, SaveTrimsAllButTheLogoAndRefusesABlankName) {
   EXPECT_EQ(db.LoadSettings().sign3Title, "Treasurer");
 }
 
+TEST(ChurchSettings, FiscalYearStartMonthIsAMonth) {
+  test::TempDir dir;
+  OrvelaDB db(dir.Dir() + "db.sqlite3");
+  ChurchSettings s = db.LoadSettings();
+  EXPECT_EQ(s.fiscalYearStartMonth, 1);
+  for (int bad : {0, 13, -7}) {
+    s.fiscalYearStartMonth = bad;
+    Result refused = db.SaveSettings(s);
+    EXPECT_FALSE(refused) << bad;
+    EXPECT_NE(refused.message.find("1 (January) to 12 (December)"), std::string::npos) << refused.message;
+  }
+  EXPECT_EQ(db.LoadSettings().fiscalYearStartMonth, 1);
+  s.fiscalYearStartMonth = 7;
+  ASSERT_TRUE(db.SaveSettings(s));
+  EXPECT_EQ(db.LoadSettings().fiscalYearStartMonth, 7);
+}
+
 }  // namespace
 }  // namespace orvela

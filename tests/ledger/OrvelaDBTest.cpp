@@ -19,9 +19,11 @@ TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
   std::string path = dir.Dir() + "nested/data/orvela_vinto.sqlite3";
   OrvelaDB db(path);
   EXPECT_TRUE(std::filesystem::exists(path));
-  // The ten base tables and the three of schema version 1 (histories and the audit trail).
-  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 13);
-  for (const char* index : {"idx_members_phone", "idx_receipts_member_total", "idx_receipts_member_live"}) {
+  // The ten base tables, the three of schema version 1 (histories and the audit trail) and the two
+  // of version 2 (service batches and their cash count).
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 15);
+  for (const char* index : {"idx_members_phone", "idx_receipts_member_total", "idx_receipts_member_live",
+                            "idx_receipts_batch"}) {
     EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name='") + index +
                             "';"),
               1)

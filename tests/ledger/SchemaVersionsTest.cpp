@@ -8,6 +8,7 @@
 
 #include "ledger/OrvelaDB.h"
 #include "ledger/SchemaVersions.h"
+#include "ledger/ServiceBatch.h"
 #include "support/TempDir.h"
 #include "TestPaths.h"
 
@@ -100,7 +101,7 @@ TEST(SchemaVersions, UpgradedFileHasTheSameTablesAsAFreshOne) {
   OrvelaDB fresh(dir.Dir() + "new/ledger.sqlite3");
   for (const char* table : {"church_settings", "districts", "members", "campaigns", "pledges", "receipts",
                             "mpesa_suspense", "sms_outbox", "service_attendance", "welfare_payouts", "member_history",
-                            "pledge_history", "ledger_audit"}) {
+                            "pledge_history", "ledger_audit", "service_batches", "batch_cash_count"}) {
     EXPECT_FALSE(Columns(fresh, table).empty()) << table;
     EXPECT_EQ(Columns(upgraded, table), Columns(fresh, table)) << table;
   }
@@ -125,6 +126,42 @@ TEST(SchemaVersions, FileFromANewerReleaseIsRefusedUntouched) {
   }
   EXPECT_THROW(OrvelaDB db(path), sql::Error);
   EXPECT_EQ(StoredVersion(path), CurrentSchemaVersion() + 1);
+}
+
+// The fixture as the release that first kept schema versions left it: its first step run, no more.
+void WriteVersionOneLedger(const std::string& path) {
+  WriteEarlierLedger(path);
+  sql::Connection connection(path);
+  for (const char* statement : SchemaSteps().front().sql) connection.Exec(statement);
+  connection.Exec("PRAGMA user_version = 1;");
+}
+
+TEST(SchemaVersions, FileWithoutBatchesGainsThemWithNothingLost) {
+  test::TempDir dir;
+  for (bool fromVersionOne : {false, true}) {
+    const std::string path = dir.Dir() + (fromVersionOne ? "one" : "zero") + "/ledger.sqlite3";
+    if (fromVersionOne) WriteVersionOneLedger(path);
+    else WriteEarlierLedger(path);
+    OrvelaDB db(path);
+    // The settings row written before there was a fiscal year keeps its words and starts the year in January.
+    ChurchSettings s = db.LoadSettings();
+    EXPECT_EQ(s.churchName, "St. Jude Parish Kawangware");
+    EXPECT_EQ(s.fiscalYearStartMonth, 1);
+    EXPECT_EQ(Text(db, "SELECT group_concat(receipt_no || '/' || total_kes || '/' || COALESCE(batch_id, 'none'), ';') AS v "
+                       "FROM receipts;"),
+              "RCT-2026-0001/4500.0/none;RCT-2026-0002/3000.0/none;RCT-2026-0003/200.0/none");
+    EXPECT_EQ(db.LoadDashboardFigures().total, 7700);
+    // The old receipts count in the month they were made.
+    auto march = ResolvePeriod({"month", "", "", "2026-03", 0}, s.fiscalYearStartMonth);
+    ASSERT_TRUE(march);
+    EXPECT_EQ(db.LoadDashboardFigures(march.value).total, 7700);
+    // And the upgraded file takes batches and the new setting.
+    auto batch = OpenBatch(db, {"2026-03-08", "Sunday Main Service", ""});
+    ASSERT_TRUE(batch) << batch.Message();
+    s.fiscalYearStartMonth = 7;
+    ASSERT_TRUE(db.SaveSettings(s));
+    EXPECT_EQ(db.LoadSettings().fiscalYearStartMonth, 7);
+  }
 }
 
 TEST(SchemaVersions, StepsCountUpWithoutGaps) {

@@ -50,6 +50,19 @@ export function screenHelpers(currentPage) {
   };
 }
 
+// Answers the page's next dialog (confirm or prompt): false dismisses it, a text is typed into a
+// prompt; resolves to the question it asked.
+export function answerNextDialog(page, answer) {
+  return new Promise((resolve) => {
+    page.once("dialog", async (dialog) => {
+      const message = dialog.message();
+      if (answer === false) await dialog.dismiss();
+      else await dialog.accept(typeof answer === "string" ? answer : undefined);
+      resolve(message);
+    });
+  });
+}
+
 // A page on the dashboard, once its figures are drawn.
 export async function openDashboard(browser, viewport) {
   const page = await openPage(browser, viewport);

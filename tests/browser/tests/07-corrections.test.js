@@ -6,7 +6,7 @@
 import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
 import {DESKTOP, launch, screenshot} from "../lib/browser.js";
-import {openDashboard, screenHelpers} from "../lib/screens.js";
+import {answerNextDialog as answerDialog, openDashboard, screenHelpers} from "../lib/screens.js";
 
 let session;
 let page;
@@ -14,16 +14,7 @@ let page;
 const {go, form, okText, errorText, pickMember, frameText} = screenHelpers(() => page);
 
 // Answers the next browser dialog (confirm or prompt) and remembers what it asked.
-function answerNextDialog(answer) {
-  return new Promise((resolve) => {
-    page.once("dialog", async (dialog) => {
-      const message = dialog.message();
-      if (answer === false) await dialog.dismiss();
-      else await dialog.accept(typeof answer === "string" ? answer : undefined);
-      resolve(message);
-    });
-  });
-}
+const answerNextDialog = (answer) => answerDialog(page, answer);
 
 before(async () => {
   session = await launch();

@@ -49,6 +49,10 @@ async function recordReceipt() {
     txRef: textValue(form, "txRef"),
     notes: textValue(form, "notes"),
   };
+  const batchID = intValue(form, "batchID");
+  if (batchID) body.batchID = batchID;
+  const paidOn = textValue(form, "paidOn");
+  if (paidOn) body.paidOn = paidOn;
   if (giverType() === "member") {
     body.memberID = givePicker.value;
     if (!body.memberID) throw new ApiError("Please choose the member from the list (type a name, member code or phone), or choose A visitor.");
@@ -69,7 +73,7 @@ async function recordReceipt() {
   if (printEachReceipt()) printOnReceiptPrinter(giveDoc);
   // On a phone the receipt sits below the form: bring it into sight.
   $("#give-doc").scrollIntoView({block: "nearest", behavior: "smooth"});
-  resetFields(form, ["txRef", "notes", "visitorName", "tithe", "offering", "harambee", "welfare", "thanksgiving"]);
+  resetFields(form, ["txRef", "notes", "visitorName", "paidOn", "tithe", "offering", "harambee", "welfare", "thanksgiving"]);
   givePicker.clear();
   return "Receipt " + reply.receiptNo + " recorded: " + reply.totalFormatted + ".";
 }

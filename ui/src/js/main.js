@@ -1,8 +1,8 @@
 "use strict";
 // Start-up, navigation between screens and drawing every screen from the state document.
 
-const SCREENS = ["dashboard", "give", "receipts", "people", "project", "mpesa", "services", "sms", "reports", "settings",
-  "welcome", "staff", "backups", "messaging", "sync", "printers", "notifications", "updates", "about"];
+const SCREENS = ["dashboard", "give", "batches", "receipts", "people", "project", "mpesa", "services", "sms", "reports",
+  "settings", "welcome", "staff", "backups", "messaging", "sync", "printers", "notifications", "updates", "about"];
 let currentState = null;
 
 // refresh: false when only who may see it changed (the screen's data is not loaded again).
@@ -56,7 +56,7 @@ function renderAll(state) {
   applyWords(settings);
   navCount("#nav-suspense", Number((state.kpis || {}).suspenseCount) || 0);
   navCount("#nav-sms", Number((state.kpis || {}).pendingSMSCount) || 0);
-  const steps = [renderDashboard, renderReceipts, renderPeople, renderProject, renderMpesa, renderServices, renderSms, renderReports, renderSettings,
+  const steps = [renderDashboard, renderBatches, renderReceipts, renderPeople, renderProject, renderMpesa, renderServices, renderSms, renderReports, renderSettings,
     renderWelcome];
   for (const step of steps) {
     try { step(state); } catch (e) { console.error(step.name, e); }
@@ -88,6 +88,7 @@ async function loadStateOnce() {
 function start() {
   setupSession();
   setupGiving();
+  setupBatches();
   setupPeople();
   setupProject();
   setupMpesa();

@@ -7,9 +7,29 @@ let reportChosen = false;
 
 function reportNeedsMember(kind) { return kind === "member" || kind === "certificate"; }
 
+// The period chosen: a month, a calendar or fiscal year, a date range, or every date.
+function reportPeriod(form, body) {
+  const period = $("#reportPeriod").value;
+  if (!period) return;
+  body.period = period;
+  if (period === "month") body.month = textValue(form, "month");
+  if (period === "range") { body.from = textValue(form, "from"); body.to = textValue(form, "to"); }
+  if (period === "year" || period === "fiscal") {
+    const year = textValue(form, "year");
+    if (!/^\d{4}$/.test(year)) throw new ApiError("Please type the year as four digits, such as 2026.");
+    body.year = Number(year);
+  }
+}
+
+function showPeriodFields() {
+  const period = $("#reportPeriod").value;
+  for (const node of $$("[data-when-period]")) node.hidden = !node.dataset.whenPeriod.split(" ").includes(period);
+}
+
 function reportRequest() {
   const kind = $("#reportKind").value;
   const body = {kind};
+  reportPeriod($("#form-report"), body);
   if (reportNeedsMember(kind)) {
     if (!reportPicker.value) throw new ApiError("Please choose the member for this report (type a name, member code or phone).");
     body.memberID = reportPicker.value;
@@ -28,8 +48,14 @@ function setupReports() {
   reportView = new ReportView($("#report-doc"));
   const form = $("#form-report");
   $("#reportKind").addEventListener("change", () => {
-    $("#report-member-field").hidden = !reportNeedsMember($("#reportKind").value);
+    const kind = $("#reportKind").value;
+    $("#report-member-field").hidden = !reportNeedsMember(kind);
+    // The annual statements and the certificate are for a calendar year.
+    if (kind === "statements" || kind === "certificate") { $("#reportPeriod").value = "year"; showPeriodFields(); }
   });
+  $("#reportPeriod").addEventListener("change", showPeriodFields);
+  $("#reportYear").value = String(new Date().getFullYear());
+  $("#reportMonth").value = new Date().toISOString().slice(0, 7);
   onSubmit(form, previewReport);
   $("#btn-report-print").addEventListener("click", () => runFormAction(form, async () => {
     await previewReport();

@@ -43,7 +43,7 @@ const VIEW_PRESETS = {
 // What each screen asks of the account: a ledger view, a suite tab and/or a permission.
 const SCREEN_NEEDS = {
   dashboard: {}, notifications: {},
-  give: {view: "give"}, receipts: {view: "receipts"}, people: {view: "people"}, project: {view: "project"},
+  give: {view: "give"}, batches: {view: "give"}, receipts: {view: "receipts"}, people: {view: "people"}, project: {view: "project"},
   mpesa: {view: "mpesa"}, services: {view: "services"}, sms: {view: "sms"}, reports: {view: "reports"},
   settings: {view: "settings", can: "canManageSettings"},
   staff: {can: "canManageUsers"},
@@ -55,7 +55,7 @@ const SCREEN_NEEDS = {
 };
 
 const SCREEN_NAMES = {staff: "Staff & roles", backups: "Backups", messaging: "Messaging", sync: "Team sync", printers: "Printers",
-  settings: "Church settings", give: "Record gift", reports: "Reports", mpesa: "M-Pesa statement",
+  settings: "Church settings", give: "Record gift", batches: "Sunday batches", reports: "Reports", mpesa: "M-Pesa statement",
   project: "the project goal", people: "Members", services: "Services & welfare", sms: "SMS outbox",
   receipts: "Receipts", about: "About", updates: "Updates & support"};
 

@@ -41,6 +41,7 @@ function setupSettings() {
       const amount = numberValue(form, key);
       if (amount !== undefined) body[key] = amount;
     }
+    body.fiscalYearStartMonth = Number(settingsField("fiscalYearStartMonth").value) || 1;
     await apiCall("/api/settings", body);
     settingsDirty = false;
     $("#preset-note").hidden = true;
@@ -65,6 +66,7 @@ function fillSettingsForm(s) {
     if (field) field.value = s[key] || "";
   }
   for (const key of LIMIT_KEYS) if (settingsField(key)) settingsField(key).value = s[key] === undefined ? "" : String(s[key]);
+  settingsField("fiscalYearStartMonth").value = String(s.fiscalYearStartMonth || 1);
   syncColourPicker(s.brandColor || "");
   drawLogoPreview();
   for (const input of $$("[data-vocab]")) input.classList.remove("proposed");
