@@ -1,6 +1,7 @@
 #include "ledger/FundFlows.h"
 
 #include "ledger/OrvelaDB.h"
+#include "ledger/Period.h"
 #include "ledger/RowReaders.h"
 #include "ledger/SqlKeys.h"
 
@@ -14,7 +15,7 @@ FundAmounts ReadFundsIn(OrvelaDB& db, const IsoDateRange& range) {
   auto q = db.OpenQuery("SELECT COALESCE(SUM(tithe_kes),0) AS f1, COALESCE(SUM(offering_kes),0) AS f2, "
                         "COALESCE(SUM(harambee_kes),0) AS f3, COALESCE(SUM(welfare_kes),0) AS f4, "
                         "COALESCE(SUM(thanksgiving_kes),0) AS f5 FROM receipts WHERE voided_at = ''" +
-                            RangeCondition(ORVELA_GIFT_DAY, range) + ";",
+                            RangeCondition(GiftDaySql(), range) + ";",
                         RangeParams(range));
   FundAmounts in;
   if (q->Eof()) return in;
@@ -36,7 +37,7 @@ std::vector<GivingPeriod> ReadGivingBy(OrvelaDB& db, const std::string& periodSt
   return ReadRows(db,
                   "SELECT first_day, COUNT(*) AS cnt, COALESCE(SUM(total_kes),0) AS tot FROM (SELECT " + periodStart +
                       " AS first_day, total_kes FROM receipts WHERE voided_at = ''" +
-                      RangeCondition(ORVELA_GIFT_DAY, range) + ") GROUP BY first_day ORDER BY first_day ASC;",
+                      RangeCondition(GiftDaySql(), range) + ") GROUP BY first_day ORDER BY first_day ASC;",
                   RangeParams(range),
                   [](const Query& q) { return GivingPeriod{q.Text("first_day"), q.Int("cnt"), q.Double("tot")}; });
 }
@@ -49,11 +50,11 @@ FundBalances ReadFundBalances(OrvelaDB& db, const IsoDateRange& range) {
 
 std::vector<GivingPeriod> ReadGivingByWeek(OrvelaDB& db, const IsoDateRange& range) {
   // The Monday on or before the day: six days back, then forward to the next Monday.
-  return ReadGivingBy(db, "DATE(" ORVELA_GIFT_DAY ", '-6 days', 'weekday 1')", range);
+  return ReadGivingBy(db, "DATE(" + GiftDaySql() + ", '-6 days', 'weekday 1')", range);
 }
 
 std::vector<GivingPeriod> ReadGivingByMonth(OrvelaDB& db, const IsoDateRange& range) {
-  return ReadGivingBy(db, "SUBSTR(" ORVELA_GIFT_DAY ", 1, 7) || '-01'", range);
+  return ReadGivingBy(db, "SUBSTR(" + GiftDaySql() + ", 1, 7) || '-01'", range);
 }
 
 }  // namespace orvela

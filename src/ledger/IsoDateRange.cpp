@@ -25,9 +25,9 @@ Result CheckDateRange(const IsoDateRange& range) {
   return Result::Ok();
 }
 
-std::string RangeCondition(const char* dayExpression, const IsoDateRange& range) {
+std::string RangeCondition(const std::string& dayExpression, const IsoDateRange& range) {
   std::string condition;
-  if (!range.from.empty()) condition += std::string(" AND ") + dayExpression + " >= :from";
+  if (!range.from.empty()) condition += " AND " + dayExpression + " >= :from";
   if (!range.to.empty()) condition += std::string(" AND ") + dayExpression + " <= :to";
   return condition;
 }

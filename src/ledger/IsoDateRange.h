@@ -23,7 +23,7 @@ Result CheckDateRange(const IsoDateRange& range);
 
 // " AND <day> >= :from AND <day> <= :to", each part only for an end that is set; dayExpression is
 // the program's own SQL text for the row's day. The values go in as RangeParams.
-std::string RangeCondition(const char* dayExpression, const IsoDateRange& range);
+std::string RangeCondition(const std::string& dayExpression, const IsoDateRange& range);
 sql::Params RangeParams(const IsoDateRange& range);
 
 }  // namespace orvela

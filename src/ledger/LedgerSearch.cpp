@@ -5,6 +5,7 @@
 #include "base/MoneyText.h"
 #include "base/Text.h"
 #include "ledger/OrvelaDB.h"
+#include "ledger/Period.h"
 #include "ledger/RowReaders.h"
 #include "ledger/SqlKeys.h"
 
@@ -115,7 +116,7 @@ Outcome<std::string> ReceiptConditions(const ReceiptSearch& search, sql::Params&
     params.push_back({":phone", ContainsPattern(phone)});
   }
   if (Result dates = CheckDateRange(search.days); !dates) return {dates, {}};
-  where += RangeCondition(ORVELA_GIFT_DAY, search.days);
+  where += RangeCondition(GiftDaySql(), search.days);
   for (auto& param : RangeParams(search.days)) params.push_back(param);
   if (search.fundSlot < 0 || search.fundSlot > FundAmounts::kCount) return {Refusal("Please choose one of the five funds."), {}};
   if (search.fundSlot > 0) where += std::string(" AND r.") + kFundColumns[search.fundSlot - 1] + " > 0";
