@@ -36,6 +36,7 @@ bool RunWebViewHost(const std::string& title, const std::string& url, int width,
   using RunFn = int (*)(const char*, const char*, int, int, const char*, const char*);
   auto run = reinterpret_cast<RunFn>(library->Symbol("zendri_run_webview2"));
   if (!run) return false;
+  platform::EndWindowLoopOnStop();
   return run(title.c_str(), url.c_str(), width, height, folder.c_str(), icon.c_str()) == 1;
 }
 

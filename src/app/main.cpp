@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
 
 #ifdef ORVELA_HAVE_GTK
   platform::SetControllerWindowRunner(&platform::gtk::RunControllerWindow);
+  platform::SetWindowLoopStopper(&platform::gtk::QuitMainLoopOnStop);
 #endif
   std::string appDir = app::AppDir();
   platform::SetCurrentDirectory(appDir);

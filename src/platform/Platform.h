@@ -93,6 +93,13 @@ using ControllerWindowRunner = bool (*)(const ControllerWindowSpec& spec);
 void SetControllerWindowRunner(ControllerWindowRunner runner);
 bool RunControllerWindowLoop(const ControllerWindowSpec& spec);
 
+// A stop request (a stop signal or RequestStop) must also end a window's event loop, or the program
+// stays open behind its window. The desktop build registers how to arrange that for the next loop
+// the window toolkit runs, ours or the web-view library's; without it this does nothing.
+using WindowLoopStopper = void (*)();
+void SetWindowLoopStopper(WindowLoopStopper stopper);
+void EndWindowLoopOnStop();
+
 }  // namespace orvela::platform
 
 namespace orvela::platform {

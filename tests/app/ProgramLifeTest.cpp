@@ -4,10 +4,14 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "support/Eventually.h"
 #include "support/FakeServer.h"
 #include "support/ProgramProcess.h"
+#include "support/ScopedEnv.h"
 #include "support/TestServer.h"
+#include "support/XvfbDisplay.h"
 
 namespace orvela::app {
 namespace {
@@ -66,6 +70,57 @@ TEST(ProgramLife, RestartToUpdateAnswersThenClosesInOrder) {
   EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
   // No update was waiting, so the program file is the one that ran.
   EXPECT_FALSE(fs::exists(folder.Program() + ".bak"));
+}
+
+// With its window showing, a stop signal or "Restart to update" must still end the program in
+// order: the window's own event loop used to keep it open.
+TEST(ProgramLife, StopEndsTheWindowLoopToo) {
+  test::XvfbDisplay display;
+  if (!display.Available()) GTEST_SKIP() << "no Xvfb to show the window on";
+  test::TempDir tools;
+  fs::path opened = tools.Path() / "opened.txt";
+  // The window opens the page in the browser: a stand-in records it instead.
+  {
+    std::ofstream opener(tools.Path() / "xdg-open");
+    opener << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
+  }
+  fs::permissions(tools.Path() / "xdg-open", fs::perms::owner_all);
+  test::ScopedEnv displayEnv("DISPLAY", display.Name());
+  test::ScopedEnv path("PATH", tools.Dir() + ":" + std::getenv("PATH"));
+
+  enum class Stop { kSignal, kRestartRequest };
+  using WebView = ProgramFolder::WebView;
+  bool webViewBuilt = fs::exists(fs::path(ORVELA_BINARY_DIR) / "libzendri_webview.so");
+  for (WebView webView : {WebView::kLeftOut, WebView::kWhenBuilt}) {
+    for (Stop stop : {Stop::kSignal, Stop::kRestartRequest}) {
+      if (webView == WebView::kWhenBuilt && !webViewBuilt) continue;
+      SCOPED_TRACE(std::string(webView == WebView::kLeftOut ? "controller window, " : "web-view window, ") +
+                   (stop == Stop::kSignal ? "SIGTERM" : "restart-update"));
+      ProgramFolder folder(webView);
+      uint16_t port = test::FreePort();
+      std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+      fs::remove(opened);
+      ProgramProcess program(folder, {"--port", std::to_string(port)}, {"WAYLAND_DISPLAY", "ZENDRI_HEADLESS"});
+      ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << program.Output();
+      // The controller window opens the page in the browser as it shows; the web-view shows it itself.
+      if (webView == WebView::kLeftOut) {
+        ASSERT_TRUE(test::Eventually([&] { return test::ReadFile(opened).find(url) != std::string::npos; }))
+            << program.Output();
+      }
+      EXPECT_EQ(program.Output().find("No desktop display"), std::string::npos) << program.Output();
+      if (stop == Stop::kSignal) {
+        program.Signal(SIGTERM);
+      } else {
+        httplib::Client client("127.0.0.1", port);
+        auto res = client.Post("/api/zendri/restart-update", "{}", "application/json");
+        ASSERT_TRUE(res) << "the request got no answer";
+        EXPECT_EQ(res->status, 200);
+      }
+      ASSERT_EQ(program.WaitForExit(20000), 0) << program.Output();
+      fs::path wal = fs::path(folder.Dir()) / "data" / "orvela_vinto.sqlite3-wal";
+      EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
+    }
+  }
 }
 
 TEST(ProgramLife, SecondCopyInTheSameFolderHandsOverAndEnds) {

@@ -25,11 +25,13 @@ namespace orvela::test {
 // A program folder holding a copy of the built program (and the web-view library when built).
 class ProgramFolder {
  public:
-  ProgramFolder() {
+  enum class WebView { kWhenBuilt, kLeftOut };
+  explicit ProgramFolder(WebView webView = WebView::kWhenBuilt) {
     namespace fs = std::filesystem;
     fs::copy_file(fs::path(ORVELA_BINARY_DIR) / "orvela-vinto", dir_.Path() / "orvela-vinto");
     fs::path library = fs::path(ORVELA_BINARY_DIR) / "libzendri_webview.so";
-    if (fs::exists(library)) fs::copy_file(library, dir_.Path() / "libzendri_webview.so");
+    if (webView == WebView::kWhenBuilt && fs::exists(library))
+      fs::copy_file(library, dir_.Path() / "libzendri_webview.so");
   }
   std::string Program() const { return (dir_.Path() / "orvela-vinto").string(); }
   std::string Dir() const { return dir_.Dir(); }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixStopPipe.h"
 
 namespace orvela::platform {
 
@@ -50,6 +51,11 @@ int WaitForStopSignal() {
     if (got < 0 && errno == EINTR) continue;
     return SIGTERM;
   }
+}
+
+int posix::StopPipeReadEnd() {
+  PrepareStopSignals();
+  return g_stopPipe[0];
 }
 
 void RequestStop() {

@@ -1,6 +1,9 @@
 #include "platform/posix/gtk/GtkControllerWindow.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include "platform/posix/PosixStopPipe.h"
 
 namespace orvela::platform::gtk {
 
@@ -23,7 +26,22 @@ GtkWidget* PlaceButton(GtkWidget* fixed, const std::string& label, int x, int y,
   return button;
 }
 
+guint g_stopWatch = 0;
+
+// The byte stays in the pipe for WaitForStopSignal; the watch removes itself so it fires once.
+gboolean OnStopRequested(gint, GIOCondition, gpointer) {
+  g_stopWatch = 0;
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+void QuitMainLoopOnStop() {
+  int fd = posix::StopPipeReadEnd();
+  if (fd < 0 || g_stopWatch != 0) return;
+  g_stopWatch = g_unix_fd_add(fd, G_IO_IN, OnStopRequested, nullptr);
+}
 
 bool RunControllerWindow(const ControllerWindowSpec& spec) {
   if (!gtk_init_check(nullptr, nullptr)) return false;
@@ -58,6 +76,7 @@ bool RunControllerWindow(const ControllerWindowSpec& spec) {
 
   gtk_widget_show_all(window);
   gtk_widget_grab_default(open);
+  QuitMainLoopOnStop();
   gtk_main();
   return true;
 }

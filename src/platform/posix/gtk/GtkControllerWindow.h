@@ -7,4 +7,8 @@ namespace orvela::platform::gtk {
 // False when no display can be opened.
 bool RunControllerWindow(const ControllerWindowSpec& spec);
 
+// Ends the next GTK main loop (ours or the web-view library's, which shares this process's GTK)
+// as soon as a stop is requested, including one requested before the loop starts.
+void QuitMainLoopOnStop();
+
 }  // namespace orvela::platform::gtk
