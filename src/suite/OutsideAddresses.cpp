@@ -39,6 +39,15 @@ std::string TestProviderBase() { return EnvironmentAddress("ORVELA_TEST_PROVIDER
 
 }  // namespace
 
+bool IsHttpsOrLoopback(const std::string& url) {
+  std::string lower = AsciiLower(Trim(url));
+  if (StartsWith(lower, "https://")) return true;
+  for (const char* local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
+                            "http://[::1]:", "http://[::1]/"})
+    if (StartsWith(lower, local)) return true;
+  return false;
+}
+
 OutsideHosts OutsideHosts::BuiltIn() {
   return {WithoutTrailingSlash(ORVELA_BUILTIN_MAKER_SERVICE_BASE), ORVELA_BUILTIN_SMS_GATEWAY_ENDPOINT,
           ORVELA_BUILTIN_MAKER_CONTACT_EMAIL, BuiltInProviders(), ORVELA_BUILTIN_PAYMENT_PLACEHOLDER_EMAIL};

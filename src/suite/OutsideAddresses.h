@@ -34,6 +34,10 @@ struct OutsideHosts {
   static OutsideHosts AllAt(const std::string& base);
 };
 
+// True for an https address, or an http one whose host is 127.0.0.1, localhost or [::1]: where an
+// update may come from or a password may go (plain http to this machine serves the tests).
+bool IsHttpsOrLoopback(const std::string& url);
+
 class OutsideAddresses {
  public:
   explicit OutsideAddresses(OutsideHosts hosts);

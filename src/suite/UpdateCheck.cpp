@@ -7,6 +7,7 @@
 #include "base/Codec.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "suite/OutsideAddresses.h"
 #include "suite/OutsideServices.h"
 #include "suite/UpdateInstall.h"
 #include "suite/VersionText.h"
@@ -39,7 +40,7 @@ bool BeginCheck(UpdateState& state) {
 // object (the status stays "checking").
 json FetchManifest(const SuiteContext& context, UpdateState& state, AbortFlag abort) {
   std::string url = UpdateManifestUrl(context.Addresses().ApiBaseUrl(), context.Slug());
-  if (!IsTrustedUpdateAddress(url)) {
+  if (!IsHttpsOrLoopback(url)) {
     log::Error("The update check needs an https address for the maker's service; it was skipped.");
     SetStatus(state, "up_to_date");
     return nullptr;
@@ -65,7 +66,7 @@ void DownloadAndVerify(const SuiteContext& context, UpdateState& state, const js
   std::string url = Trim(TextMember(manifest, "binary_update_url"));
   std::string expected = AsciiLower(Trim(TextMember(manifest, "binary_sha256")));
   if (url.empty()) return;
-  if (!IsTrustedUpdateAddress(url)) {
+  if (!IsHttpsOrLoopback(url)) {
     log::Error("An update offered over plain http was refused.");
     return SetStatus(state, "up_to_date");
   }
@@ -118,15 +119,6 @@ std::string FileSha256Hex(const std::string& path) {
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
     digest.Add(std::string_view(buffer, static_cast<size_t>(in.gcount())));
   return HexLower(digest.Finish());
-}
-
-bool IsTrustedUpdateAddress(const std::string& url) {
-  std::string lower = AsciiLower(Trim(url));
-  if (StartsWith(lower, "https://")) return true;
-  for (const char* local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
-                            "http://[::1]:", "http://[::1]/"})
-    if (StartsWith(lower, local)) return true;
-  return false;
 }
 
 void CheckForUpdate(const SuiteContext& context, UpdateState& state, AbortFlag abort,

@@ -16,8 +16,6 @@ namespace orvela::suite {
 // SHA-256 of the file's bytes as 64 lower-case hex digits; "" when it cannot be read.
 std::string FileSha256Hex(const std::string& path);
 
-// True for an https address, or an http one whose host is 127.0.0.1, localhost or [::1].
-bool IsTrustedUpdateAddress(const std::string& url);
 
 // Told when a verified update is ready: title and body of the notification.
 using UpdateReadyNotice = std::function<void(const std::string& title, const std::string& body)>;

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "messaging/IntegrationSettings.h"
 #include "suite/HttpRunner.h"
+#include "suite/OutsideAddresses.h"
 #include "sync/ActionReplay.h"
 #include "sync/LocalState.h"
 
@@ -118,6 +119,11 @@ CloudSyncReply CloudSyncNow(const CloudSyncDesk& desk, const std::string& roomCo
   SyncCodes codes = EffectiveCodes(desk, roomCode, passkey);
   if (!codes.Usable())
     return Failure(422, "Enter your Team Sync Code and Team Sync Password (at least 4 characters each) first.");
+  if (!suite::IsHttpsOrLoopback(PushUrl(desk.context))) {
+    log::Error("Team sync was refused: the relay address is plain http, and the room password goes with each push.");
+    return Failure(502, "Team sync sends the room password only over https; the relay address is plain http, so "
+                        "nothing was sent.");
+  }
   std::optional<nlohmann::json> state = ReadLocalState(desk.context, token);
   if (!state) return Failure(500, "Could not read local application state for cloud sync.");
   suite::HttpResult pushed = Push(desk, codes, true, *state);

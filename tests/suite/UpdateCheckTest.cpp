@@ -145,12 +145,12 @@ TEST_F(UpdateCheckTest, ServiceAwayIsOfflineAndNoDownloadUrlKeepsChecking) {
 }
 
 TEST(UpdateCheckAddress, OnlyHttpsOrThisMachine) {
-  EXPECT_TRUE(IsTrustedUpdateAddress("https://updates.example.com/x.bin"));
-  EXPECT_TRUE(IsTrustedUpdateAddress("HTTP://127.0.0.1:8080/x.bin"));
-  EXPECT_TRUE(IsTrustedUpdateAddress("http://localhost/x.bin"));
-  EXPECT_FALSE(IsTrustedUpdateAddress("http://updates.example.com/x.bin"));
-  EXPECT_FALSE(IsTrustedUpdateAddress("http://127.0.0.1.example.com/x.bin"));
-  EXPECT_FALSE(IsTrustedUpdateAddress("ftp://127.0.0.1/x.bin"));
+  EXPECT_TRUE(IsHttpsOrLoopback("https://updates.example.com/x.bin"));
+  EXPECT_TRUE(IsHttpsOrLoopback("HTTP://127.0.0.1:8080/x.bin"));
+  EXPECT_TRUE(IsHttpsOrLoopback("http://localhost/x.bin"));
+  EXPECT_FALSE(IsHttpsOrLoopback("http://updates.example.com/x.bin"));
+  EXPECT_FALSE(IsHttpsOrLoopback("http://127.0.0.1.example.com/x.bin"));
+  EXPECT_FALSE(IsHttpsOrLoopback("ftp://127.0.0.1/x.bin"));
 }
 
 TEST(UpdateCheckDigest, FileSha256Hex) {

@@ -264,6 +264,13 @@ TEST_F(TeamSyncTest, FailedSyncsSayWhyAndRememberNothing) {
     EXPECT_NE(r.body.find(c.error), std::string::npos) << c.name << ": " << r.body;
   }
   {
+    // Plain http to another machine would carry the room password in the clear: nothing is sent.
+    ScopedEnv plain("ZENDRI_API_BASE", "http://relay.example.com");
+    HttpResult r = office.Post("/api/zendri/sync/cloud-now", {{"syncRoomCode", kRoom}, {"syncPasskey", kPasskey}});
+    EXPECT_EQ(r.status, 502) << r.body;
+    EXPECT_NE(r.body.find("only over https"), std::string::npos) << r.body;
+  }
+  {
     ScopedEnv nowhere("ZENDRI_API_BASE", "http://127.0.0.1:" + std::to_string(FreePort()));
     HttpResult r = office.Post("/api/zendri/sync/cloud-now", {{"syncRoomCode", kRoom}, {"syncPasskey", kPasskey}});
     EXPECT_EQ(r.status, 502) << r.body;
