@@ -144,7 +144,11 @@ std::string RequestErrorBody(const std::string& message) {
 }
 
 ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
-    : store_(store), appDir_(std::move(appDir)), port_(port), requestReadTime_(api::kRequestReadTime) {
+    : store_(store),
+      appDir_(std::move(appDir)),
+      port_(port),
+      readers_(store.Path()),
+      requestReadTime_(api::kRequestReadTime) {
   if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new ThreadPerConnection; };
@@ -291,8 +295,7 @@ void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
     ReplyStaticFile(reply, appDir_ + "ui/fontawesome.ttf", "font/ttf");
     return;
   }
-  // 4-11. Ledger routes, one at a time.
-  std::lock_guard<std::mutex> lock(apiLock_);
+  // 4-11. Ledger routes.
   try {
     HandleLedger(request, reply);
   } catch (const std::exception& e) {
@@ -332,9 +335,22 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
       return;
     }
   }
-  api::RouteContext ctx{store_, appDir_, hasObject ? &requestObject : nullptr, response};
-  route->handler(ctx);
+  RunLedgerRoute(*route, hasObject ? &requestObject : nullptr, response);
   ReplyJson(reply, response.dump(-1, ' ', false, json::error_handler_t::replace), 200);
+}
+
+void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request,
+                               nlohmann::ordered_json& response) {
+  if (api::ReadsOnly(route.path)) {
+    ReaderPool::Lease reader = readers_.Take();
+    api::RouteContext ctx{reader.Store(), appDir_, request, response};
+    route.handler(ctx);
+    return;
+  }
+  // Only the route itself takes turns: reading the request and writing out the reply do not.
+  std::lock_guard<std::mutex> lock(apiLock_);
+  api::RouteContext ctx{store_, appDir_, request, response};
+  route.handler(ctx);
 }
 
 }  // namespace orvela
