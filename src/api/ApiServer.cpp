@@ -308,6 +308,9 @@ void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
 void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
   using nlohmann::json;
   using nlohmann::ordered_json;
+  // Ledger requests take turns (unknown paths as well); the dashboard reads on a reader instead.
+  std::unique_lock<std::mutex> lock(apiLock_, std::defer_lock);
+  if (!api::ReadsOnly(request.path)) lock.lock();
   const api::LedgerRoute* route = api::FindLedgerRoute(request.path);
 
   json requestObject;
@@ -336,6 +339,8 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
     }
   }
   RunLedgerRoute(*route, hasObject ? &requestObject : nullptr, response);
+  // Writing out the reply needs no turn.
+  if (lock.owns_lock()) lock.unlock();
   ReplyJson(reply, response.dump(-1, ' ', false, json::error_handler_t::replace), 200);
 }
 
@@ -347,8 +352,6 @@ void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::js
     route.handler(ctx);
     return;
   }
-  // Only the route itself takes turns: reading the request and writing out the reply do not.
-  std::lock_guard<std::mutex> lock(apiLock_);
   api::RouteContext ctx{store_, appDir_, request, response};
   route.handler(ctx);
 }

@@ -70,7 +70,8 @@ class ApiServer {
   // True when the gateway answered the request (reply then holds its answer).
   bool HandleInGateway(const ApiRequest& request, ApiReply& reply);
   void HandleLedger(const ApiRequest& request, ApiReply& reply);
-  // The route on the writer store under the request lock, or on a reader when it only reads.
+  // The route on the writer store (the caller holds the request lock), or on a reader when it
+  // only reads.
   void RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request, nlohmann::ordered_json& response);
 
   OrvelaDB& store_;
