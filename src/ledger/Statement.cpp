@@ -220,7 +220,7 @@ Outcome<ReceiptRecord> OrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t mem
     Execute("UPDATE mpesa_suspense SET status = 'MATCHED', matched_receipt_no = :rno WHERE id = :id;",
             {{":rno", recorded.receiptNo}, {":id", suspenseId}});
   };
-  return RecordReceiptWith(gift, markMatched);
+  return RecordReceiptWith(gift, LoadSettings(), markMatched);
 }
 
 }  // namespace orvela
