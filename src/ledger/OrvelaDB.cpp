@@ -4,6 +4,7 @@
 
 #include "base/Files.h"
 #include "base/Log.h"
+#include "ledger/RunningTotals.h"
 #include "ledger/SchemaVersions.h"
 
 namespace orvela {
@@ -205,6 +206,7 @@ void OrvelaDB::RunControl(const char* sql) {
 }
 
 void OrvelaDB::Commit() {
+  if (groupSize_ > 0) return EndGroupedOperation();
   if (inTransaction_) RunControl("COMMIT;");
   if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
 }
@@ -218,6 +220,7 @@ void OrvelaDB::SetFullDurability(bool full) {
 }
 
 void OrvelaDB::Rollback() {
+  if (groupSize_ > 0) return UndoGroupedOperation();
   if (inTransaction_) RunControl("ROLLBACK;");
   if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
 }
@@ -228,7 +231,9 @@ void OrvelaDB::Execute(const std::string& sql, const sql::Params& params) {
 }
 
 std::unique_ptr<Query> OrvelaDB::OpenQuery(const std::string& sql, const sql::Params& params) {
-  if (inTransaction_ && liveQueries_ == 0) RunControl("COMMIT;");
+  // Inside an operation group the reads see the group's own writes and leave them uncommitted.
+  const bool grouped = groupSize_ > 0;
+  if (inTransaction_ && liveQueries_ == 0 && !grouped) RunControl("COMMIT;");
   auto open = [&]() {
     EnsureTransaction();
     sql::Statement statement(connection_.Handle(), sql);
@@ -241,6 +246,7 @@ std::unique_ptr<Query> OrvelaDB::OpenQuery(const std::string& sql, const sql::Pa
   try {
     return open();
   } catch (const sql::Error&) {
+    if (grouped) throw;
     if (inTransaction_ && liveQueries_ == 0) RunControl("ROLLBACK;");
     return open();
   }
@@ -251,6 +257,7 @@ void OrvelaDB::CreateSchema() {
   for (const char* statement : kSchema) connection_.Exec(statement);
   RunControl("COMMIT;");
   UpgradeSchema(connection_);
+  EnsureRunningTotals(connection_);
 }
 
 void OrvelaDB::SeedDefaults() {
