@@ -68,10 +68,11 @@ TEST(OperationGroup, FailedLineRollsBackAloneAndTheOthersStay) {
 void CrashNow(sqlite3_context*, int, sqlite3_value**) { _exit(3); }
 
 TEST(OperationGroupDeathTest, CrashPartWayLosesNothingASecondImportDoesNotWrite) {
+  constexpr int kLines = 700;  // the program is stopped on line 640, after one group of 500
   GTEST_FLAG_SET(death_test_style, "fast");  // the child writes the ledger this test then reads
   test::TempDir dir;
   const std::string path = dir.Dir() + "data/orvela_vinto.sqlite3";
-  const std::string statement = WriteStatement(dir.Dir() + "s.csv", 1200, 40);
+  const std::string statement = WriteStatement(dir.Dir() + "s.csv", kLines, 40);
   {
     OrvelaDB db(path);
     SeedMembers(db, 40);
@@ -80,7 +81,7 @@ TEST(OperationGroupDeathTest, CrashPartWayLosesNothingASecondImportDoesNotWrite)
       {
         OrvelaDB db(path);
         sqlite3_create_function(db.Handle(), "crash_now", 0, SQLITE_UTF8, nullptr, CrashNow, nullptr, nullptr);
-        db.Execute("CREATE TEMP TRIGGER crash_at BEFORE INSERT ON receipts WHEN NEW.tx_ref = 'QG00777' "
+        db.Execute("CREATE TEMP TRIGGER crash_at BEFORE INSERT ON receipts WHEN NEW.tx_ref = 'QG00640' "
                    "BEGIN SELECT crash_now(); END;");
         db.Commit();
         (void)db.ImportStatement(statement);
@@ -93,10 +94,10 @@ TEST(OperationGroupDeathTest, CrashPartWayLosesNothingASecondImportDoesNotWrite)
   auto again = db.ImportStatement(statement);
   ASSERT_TRUE(again) << again.Message();
   EXPECT_EQ(again.value.dupes, kept);
-  EXPECT_EQ(again.value.matched, 1200 - kept);
-  EXPECT_EQ(Count(db, "SELECT COUNT(DISTINCT tx_ref) FROM receipts;"), 1200);
-  EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM receipts;"), 1200);
-  EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM sms_outbox;"), 1200);
+  EXPECT_EQ(again.value.matched, kLines - kept);
+  EXPECT_EQ(Count(db, "SELECT COUNT(DISTINCT tx_ref) FROM receipts;"), kLines);
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM receipts;"), kLines);
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM sms_outbox;"), kLines);
   test::ExpectFiguresFromScratch(db, {"2026-02-01", "2026-02-28", "February 2026"}, "after the second import");
 }
 
