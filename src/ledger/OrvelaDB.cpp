@@ -4,6 +4,7 @@
 
 #include "base/Files.h"
 #include "base/Log.h"
+#include "ledger/RunningTotals.h"
 #include "ledger/SchemaVersions.h"
 
 namespace orvela {
@@ -215,6 +216,7 @@ void OrvelaDB::RunControl(const char* sql) {
 }
 
 void OrvelaDB::Commit() {
+  if (groupSize_ > 0) return EndGroupedOperation();
   if (inTransaction_) RunControl("COMMIT;");
 }
 
@@ -226,10 +228,16 @@ void OrvelaDB::SetFullDurability(bool full) {
 }
 
 void OrvelaDB::Rollback() {
+  if (groupSize_ > 0) return UndoGroupedOperation();
   if (inTransaction_) RunControl("ROLLBACK;");
 }
 
 OrvelaDB::OperationScope::OperationScope(OrvelaDB& db) : db_(db) {
+  // Inside an operation group the group's savepoint is this operation's scope.
+  if (db_.groupSize_ > 0) {
+    db_.writeDepth_ = 1;
+    return;
+  }
   // Writes that were left loose belong to no operation: they are committed on their own first.
   db_.Commit();
   // The write lock is taken now, so the operation's reads and writes see one state of the ledger.
@@ -246,6 +254,7 @@ OrvelaDB::OperationScope::~OperationScope() {
 void OrvelaDB::OperationScope::Commit() {
   open_ = false;
   db_.writeDepth_ = 0;
+  if (db_.groupSize_ > 0) return db_.EndGroupedOperation();
   std::string error;
   if (db_.connection_.TryExec("COMMIT;", &error)) {
     db_.inTransaction_ = false;
@@ -276,7 +285,8 @@ void OrvelaDB::Execute(const std::string& sql, const sql::Params& params) {
 }
 
 std::unique_ptr<Query> OrvelaDB::OpenQuery(const std::string& sql, const sql::Params& params) {
-  bool looseWrites = inTransaction_ && writeDepth_ == 0 && !inSnapshot_;
+  // Inside an operation group the reads see the group's own writes and leave them uncommitted.
+  bool looseWrites = inTransaction_ && writeDepth_ == 0 && !inSnapshot_ && groupSize_ == 0;
   if (looseWrites && liveQueries_ == 0) RunControl("COMMIT;");
   try {
     return OpenQueryNow(sql, params);
@@ -301,6 +311,7 @@ void OrvelaDB::CreateSchema() {
   for (const char* statement : kSchema) connection_.Exec(statement);
   RunControl("COMMIT;");
   UpgradeSchema(connection_);
+  EnsureRunningTotals(connection_);
 }
 
 void OrvelaDB::SeedDefaults() {

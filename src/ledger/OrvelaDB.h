@@ -237,6 +237,7 @@ class OrvelaDB {
   void BeginSnapshot();
   void EndSnapshot();
   std::unique_ptr<Query> OpenQueryNow(const std::string& sql, const sql::Params& params);
+  friend class OperationGroup;
   // The connection settings, each one the ledger relies on read back; throws when one did not take.
   void ApplyConnectionSettings();
   void CreateSchema();
@@ -255,6 +256,11 @@ class OrvelaDB {
   Outcome<ReceiptRecord> RecordReceiptWith(const Gift& gift, const ChurchSettings& settings,
                                            const std::function<void(const ReceiptRecord&)>& alsoWrite);
 
+  // Inside an OperationGroup (OperationGroup.h): Commit ends the operation's savepoint and
+  // Rollback undoes it alone.
+  void EndGroupedOperation();
+  void UndoGroupedOperation();
+
   sql::Connection connection_;
   std::string path_;
   bool inTransaction_ = false;
@@ -262,6 +268,8 @@ class OrvelaDB {
   bool reader_ = false;      // opened with ReaderTag
   bool inSnapshot_ = false;  // a reader's read transaction is open
   int liveQueries_ = 0;
+  int groupSize_ = 0;     // above 0 while an OperationGroup is open: operations per commit
+  int groupPending_ = 0;  // operations ended since the group's last commit
 };
 
 // The payment mode as the ledger stores it: one of the form's modes whatever its spelling ("MPESA",
