@@ -63,3 +63,9 @@ bool RunControllerWindow(const ControllerWindowSpec& spec) {
 }
 
 }  // namespace orvela::platform::gtk
+
+// The module's entry point, looked up by name when the window is to be shown.
+extern "C" __attribute__((visibility("default"))) int orvela_run_controller_window(
+    const orvela::platform::ControllerWindowSpec* spec) {
+  return spec != nullptr && orvela::platform::gtk::RunControllerWindow(*spec) ? 1 : 0;
+}
