@@ -7,7 +7,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +19,8 @@
 
 #include "BenchLedger.h"
 #include "backup/BackupRun.h"
+#include "backup/DatabaseSnapshot.h"
 #include "backup/SafeFiles.h"
-#include "base/Files.h"
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
 
@@ -42,22 +41,6 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void OnlineBackup(const std::string& from, const std::string& to) {
-  sqlite3* source = nullptr;
-  sqlite3* destination = nullptr;
-  bool done = false;
-  if (sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_open(to.c_str(), &destination) == SQLITE_OK) {
-    if (sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main")) {
-      done = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-      sqlite3_backup_finish(backup);
-    }
-  }
-  sqlite3_close_v2(destination);
-  sqlite3_close_v2(source);
-  if (!done) throw std::runtime_error("the reference's online backup failed");
-}
-
 std::string AesCtr(const std::string& plain) {
   unsigned char key[32];
   unsigned char iv[16];
@@ -73,12 +56,10 @@ std::string AesCtr(const std::string& plain) {
   return out;
 }
 
-// Snapshot, one AES pass, one HMAC, the sealed file written.
+// The online backup (read back as bytes), one AES pass, one HMAC, the sealed file written.
 void ReferenceBackup(const std::string& databasePath, const std::string& folder) {
-  std::string snapshot = folder + "reference.sqlite3";
-  OnlineBackup(databasePath, snapshot);
-  std::optional<std::string> bytes = ReadWholeFile(snapshot);
-  if (!bytes) throw std::runtime_error("the reference's snapshot cannot be read");
+  std::optional<std::string> bytes = backup::SnapshotDatabase(databasePath, folder);
+  if (!bytes) throw std::runtime_error("the reference's snapshot cannot be taken");
   std::string sealed = AesCtr(*bytes);
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int macLength = 0;
@@ -87,7 +68,6 @@ void ReferenceBackup(const std::string& databasePath, const std::string& folder)
   sealed.append(reinterpret_cast<const char*>(mac), macLength);
   if (!backup::WriteFileSafely(folder + "reference.sealed", sealed))
     throw std::runtime_error("the reference's sealed file cannot be written");
-  std::filesystem::remove(snapshot);
 }
 
 void ProgramBackup(const SuiteContext& context, SettingsFiles& files) {
