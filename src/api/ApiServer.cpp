@@ -144,7 +144,11 @@ std::string RequestErrorBody(const std::string& message) {
 }
 
 ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
-    : store_(store), appDir_(std::move(appDir)), port_(port), requestReadTime_(api::kRequestReadTime) {
+    : store_(store),
+      appDir_(std::move(appDir)),
+      port_(port),
+      readers_(store.Path()),
+      requestReadTime_(api::kRequestReadTime) {
   if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new ThreadPerConnection; };
@@ -291,8 +295,7 @@ void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
     ReplyStaticFile(reply, appDir_ + "ui/fontawesome.ttf", "font/ttf");
     return;
   }
-  // 4-11. Ledger routes, one at a time.
-  std::lock_guard<std::mutex> lock(apiLock_);
+  // 4-11. Ledger routes.
   try {
     HandleLedger(request, reply);
   } catch (const std::exception& e) {
@@ -305,6 +308,9 @@ void ApiServer::HandleRequest(const ApiRequest& request, ApiReply& reply) {
 void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
   using nlohmann::json;
   using nlohmann::ordered_json;
+  // Ledger requests take turns (unknown paths as well); the dashboard reads on a reader instead.
+  std::unique_lock<std::mutex> lock(apiLock_, std::defer_lock);
+  if (!api::ReadsOnly(request.path)) lock.lock();
   const api::LedgerRoute* route = api::FindLedgerRoute(request.path);
 
   json requestObject;
@@ -332,9 +338,22 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
       return;
     }
   }
-  api::RouteContext ctx{store_, appDir_, hasObject ? &requestObject : nullptr, response};
-  route->handler(ctx);
+  RunLedgerRoute(*route, hasObject ? &requestObject : nullptr, response);
+  // Writing out the reply needs no turn.
+  if (lock.owns_lock()) lock.unlock();
   ReplyJson(reply, response.dump(-1, ' ', false, json::error_handler_t::replace), 200);
+}
+
+void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request,
+                               nlohmann::ordered_json& response) {
+  if (api::ReadsOnly(route.path)) {
+    ReaderPool::Lease reader = readers_.Take();
+    api::RouteContext ctx{reader.Store(), appDir_, request, response};
+    route.handler(ctx);
+    return;
+  }
+  api::RouteContext ctx{store_, appDir_, request, response};
+  route.handler(ctx);
 }
 
 }  // namespace orvela

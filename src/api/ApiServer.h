@@ -1,6 +1,8 @@
 // ApiServer: owns the HTTP server (listening on every IPv4 interface), the request lock
 // that serialises all ledger work, and the request gateway the program puts in front of the
-// ledger routes (SetGateway; the server itself knows nothing of what the gateway does). Each
+// ledger routes (SetGateway; the server itself knows nothing of what the gateway does). Routes
+// that only read run on a reader of their own (ReaderPool) outside the lock, so a dashboard
+// reload never holds up a receipt. Each
 // connection is served on a thread of its own, so the gateway can answer while a ledger route
 // holds the lock, and a route may call this same server back (team sync replays) without
 // starving the pool. Every 500 it answers is written to the log.
@@ -10,15 +12,21 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "api/RequestGateway.h"
 #include "base/Reply.h"
 #include "ledger/OrvelaDB.h"
+#include "ledger/ReaderPool.h"
 
 namespace httplib {
 class Server;
+}
+
+namespace orvela::api {
+struct LedgerRoute;
 }
 
 namespace orvela {
@@ -62,11 +70,15 @@ class ApiServer {
   // True when the gateway answered the request (reply then holds its answer).
   bool HandleInGateway(const ApiRequest& request, ApiReply& reply);
   void HandleLedger(const ApiRequest& request, ApiReply& reply);
+  // The route on the writer store (the caller holds the request lock), or on a reader when it
+  // only reads.
+  void RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request, nlohmann::ordered_json& response);
 
   OrvelaDB& store_;
   std::string appDir_;
   uint16_t port_;
   std::mutex apiLock_;
+  ReaderPool readers_;
   std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<RequestGateway> gateway_;
   std::thread thread_;

@@ -45,4 +45,10 @@ const LedgerRoute* FindLedgerRoute(const std::string& path) {
   return nullptr;
 }
 
+bool ReadsOnly(const std::string& path) {
+  // The dashboard document is read on every screen's reload and takes the longest; it writes
+  // nothing (a reader's connection refuses writes, so one added later fails loudly in the tests).
+  return path == "/api/state";
+}
+
 }  // namespace orvela::api

@@ -31,6 +31,8 @@ struct LedgerRoute {
 const std::vector<LedgerRoute>& LedgerRouteTable();
 // The route for a path, or null.
 const LedgerRoute* FindLedgerRoute(const std::string& path);
+// True for the routes that never write, which run on a reader beside the writer.
+bool ReadsOnly(const std::string& path);
 
 // Handlers, grouped by the file that holds them.
 // (handlers are declared here as their files land)

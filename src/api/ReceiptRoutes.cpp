@@ -59,7 +59,7 @@ void HandleReceipt(RouteContext& ctx) {
   ChurchSettings settings = ctx.store.LoadSettings();
   Gift gift;
   if (Result read = GiftOf(*ctx.request, ctx.store.ActiveCampaign(), gift); !read) return Refuse(ctx, read);
-  auto recorded = ctx.store.RecordReceipt(gift);
+  auto recorded = ctx.store.RecordReceipt(gift, settings);
   if (!recorded) return Refuse(ctx, recorded.result);
   ReplyWithReceipt(ctx, recorded.value, settings);
 }

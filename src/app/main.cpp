@@ -11,18 +11,11 @@
 #include "ledger/OrvelaDB.h"
 #include "platform/Platform.h"
 #include "suite/UpdateInstall.h"
-#ifdef ORVELA_HAVE_GTK
-#include "platform/posix/gtk/GtkControllerWindow.h"
-#endif
 
 int main(int argc, char** argv) {
   using namespace orvela;
   std::vector<std::string> args(argv + 1, argv + argc);
 
-#ifdef ORVELA_HAVE_GTK
-  platform::SetControllerWindowRunner(&platform::gtk::RunControllerWindow);
-  platform::SetWindowLoopStopper(&platform::gtk::QuitMainLoopOnStop);
-#endif
   std::string appDir = app::AppDir();
   platform::SetCurrentDirectory(appDir);
   uint16_t port = app::PortFromArgs(args);

@@ -25,6 +25,8 @@ struct ArchiveDocument {
   int packedFiles = 0;
 };
 ArchiveDocument BuildArchiveDocument(const SuiteContext& context);
+// The document as compact JSON text, the same text DumpJson gives.
+std::string ArchiveText(const ArchiveDocument& built);
 
 struct RestoreOutcome {
   Result result;  // the refusal (status and sentence) unless ok

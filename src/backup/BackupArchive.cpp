@@ -1,6 +1,11 @@
 #include "backup/BackupArchive.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "base/Codec.h"
 #include "base/Text.h"
@@ -31,6 +36,66 @@ std::string SecureRandomBytes(size_t count) {
   if (!out) throw std::runtime_error("The system's random source failed");
   return std::move(*out);
 }
+
+// Keystream block n is SHA-256(key | iv | n as 8 big-endian bytes), 32 bytes of stream per block.
+constexpr size_t kStreamBlock = 32;
+// Below this, one thread does the whole job sooner than several can be started.
+constexpr size_t kBytesPerWorker = 1 << 20;
+constexpr unsigned kMostWorkers = 4;
+
+struct DigestFree {
+  void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
+struct DigestContextFree {
+  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+// XORs keystream blocks [first, last) into data. One digest, fetched once, and one context serve
+// every block, and the block input is laid out once with only its counter changing: making a
+// context and looking SHA-256 up for each block cost more than the hashing.
+bool XorBlocks(std::string_view key, std::string_view iv, char* data, size_t size, uint64_t first, uint64_t last) {
+  std::unique_ptr<EVP_MD, DigestFree> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+  std::unique_ptr<EVP_MD_CTX, DigestContextFree> ctx(EVP_MD_CTX_new());
+  if (!sha256 || !ctx) return false;
+  std::string input;
+  input.append(key).append(iv).append(8, '\0');
+  auto* counter = reinterpret_cast<unsigned char*>(input.data() + key.size() + iv.size());
+  unsigned char stream[EVP_MAX_MD_SIZE];
+  for (uint64_t block = first; block < last; ++block) {
+    for (int i = 0; i < 8; ++i) counter[i] = static_cast<unsigned char>(block >> (56 - 8 * i));
+    unsigned int length = 0;
+    if (EVP_DigestInit_ex2(ctx.get(), sha256.get(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), input.data(), input.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), stream, &length) != 1 || length < kStreamBlock)
+      return false;
+    size_t offset = block * kStreamBlock;
+    size_t count = std::min(kStreamBlock, size - offset);
+    for (size_t i = 0; i < count; ++i) data[offset + i] ^= static_cast<char>(stream[i]);
+  }
+  return true;
+}
+
+unsigned WorkersFor(size_t bytes) {
+  size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+  return static_cast<unsigned>(std::clamp<size_t>(bytes / kBytesPerWorker, 1, cores));
+}
+
+// Blocks are independent, so a large archive is split between a few threads.
+void XorKeystream(std::string_view key, std::string_view iv, std::string& data) {
+  uint64_t blocks = (data.size() + kStreamBlock - 1) / kStreamBlock;
+  unsigned workers = WorkersFor(data.size());
+  uint64_t share = (blocks + workers - 1) / workers;
+  std::vector<char> done(workers, 0);
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned w = 1; w < workers; ++w)
+      threads.emplace_back([&, w] {
+        done[w] = XorBlocks(key, iv, data.data(), data.size(), std::min(blocks, w * share), std::min(blocks, (w + 1) * share));
+      });
+    done[0] = XorBlocks(key, iv, data.data(), data.size(), 0, std::min(blocks, share));
+  }
+  if (std::find(done.begin(), done.end(), 0) != done.end()) throw std::runtime_error("SHA-256 is not available");
+}
 }  // namespace
 
 BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt) {
@@ -44,29 +109,21 @@ BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt) 
 
 std::string KeystreamXor(std::string_view encryptionKey, std::string_view iv, std::string_view data) {
   std::string out(data);
-  uint64_t block = 0;
-  for (size_t offset = 0; offset < out.size(); offset += 32, ++block) {
-    char counter[8];
-    for (int i = 0; i < 8; ++i) counter[i] = static_cast<char>((block >> (56 - 8 * i)) & 0xFF);
-    std::string stream = Sha256Stream().Add(encryptionKey).Add(iv).Add(std::string_view(counter, 8)).Finish();
-    for (size_t i = 0; i < 32 && offset + i < out.size(); ++i) out[offset + i] ^= stream[i];
-  }
+  XorKeystream(encryptionKey, iv, out);
   return out;
 }
 
 std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::string_view iv,
                        std::string_view ciphertext) {
-  std::string message;
-  message.reserve(kTag.size() + salt.size() + iv.size() + ciphertext.size());
-  message.append(kTag).append(salt).append(iv).append(ciphertext);
-  return HexLower(HmacSha256(macKey, message));
+  return HexLower(HmacSha256(macKey, {kTag, salt, iv, ciphertext}));
 }
 
-std::string EncryptArchive(std::string_view plaintext, std::string_view passphrase) {
+std::string EncryptArchive(std::string plaintext, std::string_view passphrase) {
   std::string salt = SecureRandomBytes(16);
   std::string iv = SecureRandomBytes(16);
   BackupKeys keys = DeriveBackupKeys(passphrase, salt);
-  std::string ciphertext = KeystreamXor(keys.encryptionKey, iv, plaintext);
+  std::string& ciphertext = plaintext;  // encrypted where it lies: an archive can be large
+  XorKeystream(keys.encryptionKey, iv, ciphertext);
   std::string mac = ArchiveMac(keys.macKey, salt, iv, ciphertext);
   std::string out(kTag);
   out.append(HexLower(salt)).append("|").append(HexLower(iv)).append("|").append(mac).append("|");
@@ -100,7 +157,8 @@ OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase
   if (!ConstantTimeEquals(expected, macText)) return Refuse(kWrongPassword);
 
   OpenedArchive out;
-  out.plaintext = KeystreamXor(keys.encryptionKey, *iv, *ciphertext);
+  out.plaintext = std::move(*ciphertext);
+  XorKeystream(keys.encryptionKey, *iv, out.plaintext);
   return out;
 }
 

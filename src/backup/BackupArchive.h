@@ -27,7 +27,8 @@ std::string KeystreamXor(std::string_view encryptionKey, std::string_view iv, st
 std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::string_view iv,
                        std::string_view ciphertext);
 
-std::string EncryptArchive(std::string_view plaintext, std::string_view passphrase);
+// The plaintext is taken by value and encrypted in place.
+std::string EncryptArchive(std::string plaintext, std::string_view passphrase);
 
 struct OpenedArchive {
   Result result;          // unless ok: status 403 and one of the four user messages

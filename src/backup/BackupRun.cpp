@@ -188,7 +188,9 @@ BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const R
   if (use.passphrase.size() < 4) return BackupReply::Refused(422, "Enter a backup password of at least 4 characters.");
 
   ArchiveDocument built = BuildArchiveDocument(context);
-  std::string archive = EncryptArchive(DumpJson(built.document), use.passphrase);
+  std::string text = ArchiveText(built);
+  built.document = nullptr;  // the text holds it all now, and a ledger's archive can be large
+  std::string archive = EncryptArchive(std::move(text), use.passphrase);
   std::string fileName = BackupFileName(context.Slug());
 
   std::string localPath = WithSeparator(use.localFolder) + fileName;

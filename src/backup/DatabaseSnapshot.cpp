@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "ledger/RunningTotals.h"
 #include "ledger/Sqlite.h"
 
 namespace orvela::backup {
@@ -125,6 +126,9 @@ Result MergeImage(const std::string& databasePath, const std::string& imagePath)
     std::string error;
     if (live.TryExec(MergeScript(tables, withSequence), &error)) {
       live.TryExec("DETACH DATABASE bkp_src;");
+      // The totals were merged table by table alongside the receipts; count them again from
+      // the restored receipts rather than trust the order the tables were copied in.
+      RebuildKeptRunningTotals(live);
       return Result::Ok();
     }
     live.TryExec("ROLLBACK;");

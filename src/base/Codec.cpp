@@ -2,7 +2,9 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/core_names.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -57,29 +59,25 @@ std::optional<std::string> HexDecode(std::string_view text) {
 }
 
 std::string Base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  // Written into a buffer of the final size: archives run to tens of megabytes.
+  std::string out((bytes.size() + 2) / 3 * 4, '\0');
+  char* to = out.data();
+  auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
   size_t i = 0;
-  auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  for (; i + 3 <= bytes.size(); i += 3) {
+  for (; i + 3 <= bytes.size(); i += 3, to += 4) {
     uint32_t v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += kBase64Alphabet[v & 63];
+    to[0] = kBase64Alphabet[(v >> 18) & 63];
+    to[1] = kBase64Alphabet[(v >> 12) & 63];
+    to[2] = kBase64Alphabet[(v >> 6) & 63];
+    to[3] = kBase64Alphabet[v & 63];
   }
   size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    uint32_t v = at(i) << 16;
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += "==";
-  } else if (rest == 2) {
-    uint32_t v = (at(i) << 16) | (at(i + 1) << 8);
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += '=';
+  if (rest > 0) {
+    uint32_t v = (at(i) << 16) | (rest == 2 ? at(i + 1) << 8 : 0);
+    to[0] = kBase64Alphabet[(v >> 18) & 63];
+    to[1] = kBase64Alphabet[(v >> 12) & 63];
+    to[2] = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+    to[3] = '=';
   }
   return out;
 }
@@ -134,10 +132,47 @@ std::string HmacSha256(std::string_view key, std::string_view message) {
   return std::string(reinterpret_cast<char*>(tag), length);
 }
 
+namespace {
+struct MacFree {
+  void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
+};
+struct MacCtxFree {
+  void operator()(EVP_MAC_CTX* ctx) const { EVP_MAC_CTX_free(ctx); }
+};
+}  // namespace
+
+std::string HmacSha256(std::string_view key, std::initializer_list<std::string_view> pieces) {
+  std::unique_ptr<EVP_MAC, MacFree> hmac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+  std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(hmac ? EVP_MAC_CTX_new(hmac.get()) : nullptr);
+  char digestName[] = "SHA256";
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0), OSSL_PARAM_construct_end()};
+  bool ok = ctx && EVP_MAC_init(ctx.get(), reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) == 1;
+  for (std::string_view piece : pieces)
+    ok = ok && EVP_MAC_update(ctx.get(), reinterpret_cast<const unsigned char*>(piece.data()), piece.size()) == 1;
+  unsigned char tag[EVP_MAX_MD_SIZE];
+  size_t length = 0;
+  if (!ok || EVP_MAC_final(ctx.get(), tag, &length, sizeof tag) != 1)
+    throw std::runtime_error("HMAC-SHA-256 is not available");
+  return std::string(reinterpret_cast<char*>(tag), length);
+}
+
 void Sha256Stream::Free::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
 
+namespace {
+struct DigestFree {
+  void operator()(EVP_MD* digest) const { EVP_MD_free(digest); }
+};
+
+// Looked up once: finding SHA-256 again for every stream costs more than hashing a short text,
+// and the backup key derivation makes thousands of streams.
+const EVP_MD* Sha256Digest() {
+  static const std::unique_ptr<EVP_MD, DigestFree> digest(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+  return digest.get();
+}
+}  // namespace
+
 Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
-  if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
+  if (!context_ || !Sha256Digest() || EVP_DigestInit_ex2(context_.get(), Sha256Digest(), nullptr) != 1)
     throw std::runtime_error("SHA-256 is not available");
 }
 

@@ -3,6 +3,7 @@
 // of text placed into markup, URLs and JSON. Byte strings travel as std::string. This file and the
 // backup cipher are the only places that call OpenSSL.
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ std::string Sha256(std::string_view bytes);
 std::string Sha256Hex(std::string_view bytes);
 // The 32-byte HMAC-SHA-256 of the message under the key.
 std::string HmacSha256(std::string_view key, std::string_view message);
+// The same over the pieces one after another, without joining them first.
+std::string HmacSha256(std::string_view key, std::initializer_list<std::string_view> pieces);
 // PBKDF2 with HMAC-SHA-256 (OpenSSL): length raw bytes stretched from the secret and salt.
 std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int iterations, size_t length);
 

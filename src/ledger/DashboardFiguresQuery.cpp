@@ -1,10 +1,10 @@
-// Dashboard figures: nine small aggregate reads, each a single pass over its table. Voided
-// receipts count in none of them.
+// Dashboard figures: nine small aggregate reads; the receipts and the outbox are read through their
+// running totals (RunningTotals.h). Voided receipts count in none of them.
 #include <algorithm>
 #include <limits>
 
 #include "ledger/OrvelaDB.h"
-#include "ledger/SqlKeys.h"
+#include "ledger/RunningTotals.h"
 
 namespace orvela {
 
@@ -16,18 +16,23 @@ int32_t Count32(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// The live receipts' figures from the running totals per gift day, so the cost follows the number
+// of days with gifts, not of receipts.
 void ReadReceiptTotals(OrvelaDB& db, DashboardFigures& f, const Period& period) {
-  sql::Params params;
-  std::string inPeriod = PeriodClause(period, params);
+  const IsoDateRange range = PeriodRange(period);
   auto q = db.OpenQuery(
-      "SELECT COUNT(*) AS cnt, COALESCE(SUM(total_kes),0) AS tot, COALESCE(SUM(tithe_kes),0) AS tithe, "
-      "COALESCE(SUM(offering_kes),0) AS off, COALESCE(SUM(harambee_kes),0) AS har, "
-      "COALESCE(SUM(welfare_kes),0) AS wel, COALESCE(SUM(thanksgiving_kes),0) AS thk, "
-      "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='mpesa' THEN total_kes ELSE 0 END),0) AS mp, "
-      "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY "='cashenvelope' THEN total_kes ELSE 0 END),0) AS cs, "
-      "COALESCE(SUM(CASE WHEN " ORVELA_MODE_KEY " NOT IN ('mpesa','cashenvelope') THEN total_kes ELSE 0 END),0) AS bk "
-      "FROM receipts WHERE voided_at = ''" + inPeriod + ";",
-      params);
+      "SELECT COALESCE(SUM(receipt_count),0) AS cnt, " +
+          KesSums({{"total_cents", "tot"},
+                   {"tithe_cents", "tithe"},
+                   {"offering_cents", "off"},
+                   {"harambee_cents", "har"},
+                   {"welfare_cents", "wel"},
+                   {"thanksgiving_cents", "thk"},
+                   {"mpesa_cents", "mp"},
+                   {"cash_cents", "cs"},
+                   {"other_cents", "bk"}}) +
+          " FROM gift_day_totals WHERE 1 = 1" + RangeCondition("gift_day", range) + ";",
+      RangeParams(range));
   if (q->Eof()) return;
   f.receiptCount = Count32(q->Int("cnt"));
   f.total = q->Double("tot");
@@ -65,7 +70,8 @@ DashboardFigures OrvelaDB::LoadDashboardFigures(const Period& period) {
                         "raised");
   f.openSuspense =
       Count32(ReadInt(*this, "SELECT COUNT(*) AS cnt FROM mpesa_suspense WHERE status = 'OPEN';", "cnt"));
-  f.queuedSms = Count32(ReadInt(*this, "SELECT COUNT(*) AS cnt FROM sms_outbox WHERE status = 'QUEUED';", "cnt"));
+  f.queuedSms = Count32(ReadInt(
+      *this, "SELECT COALESCE(SUM(messages), 0) AS cnt FROM sms_status_counts WHERE status = 'QUEUED';", "cnt"));
   f.lastAttendance = Count32(ReadInt(*this,
                                      "SELECT (men_count + women_count + youth_count + children_count + "
                                      "visitors_count) AS tot FROM service_attendance "

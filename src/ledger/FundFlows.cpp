@@ -1,9 +1,8 @@
 #include "ledger/FundFlows.h"
 
 #include "ledger/OrvelaDB.h"
-#include "ledger/Period.h"
 #include "ledger/RowReaders.h"
-#include "ledger/SqlKeys.h"
+#include "ledger/RunningTotals.h"
 
 namespace orvela {
 namespace {
@@ -12,10 +11,12 @@ namespace {
 constexpr int kWelfareSlot = 3;
 
 FundAmounts ReadFundsIn(OrvelaDB& db, const IsoDateRange& range) {
-  auto q = db.OpenQuery("SELECT COALESCE(SUM(tithe_kes),0) AS f1, COALESCE(SUM(offering_kes),0) AS f2, "
-                        "COALESCE(SUM(harambee_kes),0) AS f3, COALESCE(SUM(welfare_kes),0) AS f4, "
-                        "COALESCE(SUM(thanksgiving_kes),0) AS f5 FROM receipts WHERE voided_at = ''" +
-                            RangeCondition(GiftDaySql(), range) + ";",
+  const std::string sums = KesSums({{"tithe_cents", "f1"},
+                                     {"offering_cents", "f2"},
+                                     {"harambee_cents", "f3"},
+                                     {"welfare_cents", "f4"},
+                                     {"thanksgiving_cents", "f5"}});
+  auto q = db.OpenQuery("SELECT " + sums + " FROM gift_day_totals WHERE 1 = 1" + RangeCondition("gift_day", range) + ";",
                         RangeParams(range));
   FundAmounts in;
   if (q->Eof()) return in;
@@ -32,12 +33,14 @@ FundAmounts ReadFundsOut(OrvelaDB& db, const IsoDateRange& range) {
   return out;
 }
 
-// Live receipts grouped by the first day of their period (periodStart: SQL over the gift's day).
+// Live receipts grouped by the first day of their period (periodStart: SQL over gift_day), read
+// from the running totals per gift day; a day whose receipts were all voided holds none.
 std::vector<GivingPeriod> ReadGivingBy(OrvelaDB& db, const std::string& periodStart, const IsoDateRange& range) {
   return ReadRows(db,
-                  "SELECT first_day, COUNT(*) AS cnt, COALESCE(SUM(total_kes),0) AS tot FROM (SELECT " + periodStart +
-                      " AS first_day, total_kes FROM receipts WHERE voided_at = ''" +
-                      RangeCondition(GiftDaySql(), range) + ") GROUP BY first_day ORDER BY first_day ASC;",
+                  "SELECT first_day, SUM(receipt_count) AS cnt, " + KesSums({{"total_cents", "tot"}}) +
+                      " FROM (SELECT " + periodStart +
+                      " AS first_day, receipt_count, total_cents FROM gift_day_totals WHERE receipt_count > 0" +
+                      RangeCondition("gift_day", range) + ") GROUP BY first_day ORDER BY first_day ASC;",
                   RangeParams(range),
                   [](const Query& q) { return GivingPeriod{q.Text("first_day"), q.Int("cnt"), q.Double("tot")}; });
 }
@@ -50,11 +53,11 @@ FundBalances ReadFundBalances(OrvelaDB& db, const IsoDateRange& range) {
 
 std::vector<GivingPeriod> ReadGivingByWeek(OrvelaDB& db, const IsoDateRange& range) {
   // The Monday on or before the day: six days back, then forward to the next Monday.
-  return ReadGivingBy(db, "DATE(" + GiftDaySql() + ", '-6 days', 'weekday 1')", range);
+  return ReadGivingBy(db, "DATE(gift_day, '-6 days', 'weekday 1')", range);
 }
 
 std::vector<GivingPeriod> ReadGivingByMonth(OrvelaDB& db, const IsoDateRange& range) {
-  return ReadGivingBy(db, "SUBSTR(" + GiftDaySql() + ", 1, 7) || '-01'", range);
+  return ReadGivingBy(db, "SUBSTR(gift_day, 1, 7) || '-01'", range);
 }
 
 }  // namespace orvela

@@ -4,6 +4,7 @@
 
 #include "base/Files.h"
 #include "base/Log.h"
+#include "ledger/RunningTotals.h"
 #include "ledger/SchemaVersions.h"
 
 namespace orvela {
@@ -16,6 +17,11 @@ constexpr const char* kConnectionSettings =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; "
     "PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; PRAGMA busy_timeout=5000; "
     "PRAGMA foreign_keys=ON;";
+
+// A reader never writes; query_only turns a write that slipped into a read path into an error.
+constexpr const char* kReaderSettings =
+    "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; "
+    "PRAGMA busy_timeout=5000; PRAGMA query_only=ON;";
 
 // What the ledger's safety rests on, read back after the settings: the value each must report.
 struct CheckedSetting {
@@ -116,26 +122,26 @@ constexpr const char* kSchema[] = {
 
 // ---- Query ----
 
-Query::Query(OrvelaDB& owner, sql::Statement statement) : owner_(owner), statement_(std::move(statement)) {
+Query::Query(OrvelaDB& owner, sql::CachedStatement statement) : owner_(owner), statement_(std::move(statement)) {
   ++owner_.liveQueries_;
 }
 
 Query::~Query() { --owner_.liveQueries_; }
 
 void Query::Next() {
-  if (!eof_) eof_ = !statement_.Step();
+  if (!eof_) eof_ = !statement_->Step();
 }
 
 int Query::Column(const std::string& column) const {
-  int index = statement_.ColumnIndex(column);
+  int index = statement_->ColumnIndex(column);
   if (index < 0) throw sql::Error(SQLITE_RANGE, "Field '" + column + "' not found");
   return index;
 }
 
-bool Query::IsNull(const std::string& column) const { return eof_ || statement_.IsNull(Column(column)); }
-std::string Query::Text(const std::string& column) const { return eof_ ? "" : statement_.Text(Column(column)); }
-int64_t Query::Int(const std::string& column) const { return eof_ ? 0 : statement_.Int(Column(column)); }
-double Query::Double(const std::string& column) const { return eof_ ? 0 : statement_.Double(Column(column)); }
+bool Query::IsNull(const std::string& column) const { return eof_ || statement_->IsNull(Column(column)); }
+std::string Query::Text(const std::string& column) const { return eof_ ? "" : statement_->Text(Column(column)); }
+int64_t Query::Int(const std::string& column) const { return eof_ ? 0 : statement_->Int(Column(column)); }
+double Query::Double(const std::string& column) const { return eof_ ? 0 : statement_->Double(Column(column)); }
 
 // ---- OrvelaDB ----
 
@@ -153,8 +159,13 @@ OrvelaDB::OrvelaDB(const std::string& path) {
   SeedDefaults();
 }
 
+OrvelaDB::OrvelaDB(const std::string& path, ReaderTag) : path_(path), reader_(true) {
+  connection_ = sql::Connection(std::filesystem::absolute(std::filesystem::path(path)).string(), SQLITE_OPEN_READWRITE);
+  connection_.Exec(kReaderSettings);
+}
+
 OrvelaDB::~OrvelaDB() {
-  if (!connection_.IsOpen()) return;
+  if (!connection_.IsOpen() || reader_) return;  // a reader's connection closes with it
   if (inTransaction_) connection_.TryExec("COMMIT;");
   inTransaction_ = false;
   connection_.TryExec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA optimize;");
@@ -199,27 +210,73 @@ void OrvelaDB::EnsureTransaction() {
 
 void OrvelaDB::RunControl(const char* sql) {
   std::string error;
-  connection_.TryExec(sql, &error);
+  if (!connection_.TryExec(sql, &error)) log::Error(std::string("The ledger could not run ") + sql + " " + error);
   // COMMIT and ROLLBACK end the transaction whether or not SQLite had one open.
   inTransaction_ = sqlite3_get_autocommit(connection_.Handle()) == 0;
 }
 
 void OrvelaDB::Commit() {
+  if (groupSize_ > 0) return EndGroupedOperation();
   if (inTransaction_) RunControl("COMMIT;");
-  if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
 }
 
 void OrvelaDB::SetFullDurability(bool full) {
-  if (inTransaction_) RunControl("COMMIT;");
+  Commit();
   std::string error;
   const char* sql = full ? "PRAGMA synchronous=FULL; PRAGMA wal_checkpoint(FULL);" : "PRAGMA synchronous=NORMAL;";
   if (!connection_.TryExec(sql, &error)) log::Error("The ledger's durability could not be set: " + error);
-  if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
 }
 
 void OrvelaDB::Rollback() {
+  if (groupSize_ > 0) return UndoGroupedOperation();
   if (inTransaction_) RunControl("ROLLBACK;");
-  if (!inTransaction_ && connection_.TryExec("BEGIN;")) inTransaction_ = true;
+}
+
+OrvelaDB::OperationScope::OperationScope(OrvelaDB& db) : db_(db) {
+  // Inside an operation group the group's savepoint is this operation's scope.
+  if (db_.groupSize_ > 0) {
+    db_.writeDepth_ = 1;
+    return;
+  }
+  // Writes that were left loose belong to no operation: they are committed on their own first.
+  db_.Commit();
+  // The write lock is taken now, so the operation's reads and writes see one state of the ledger.
+  db_.connection_.Exec("BEGIN IMMEDIATE;");
+  db_.inTransaction_ = true;
+  db_.writeDepth_ = 1;
+}
+
+OrvelaDB::OperationScope::~OperationScope() {
+  db_.writeDepth_ = 0;
+  if (open_) db_.Rollback();
+}
+
+void OrvelaDB::OperationScope::Commit() {
+  open_ = false;
+  db_.writeDepth_ = 0;
+  if (db_.groupSize_ > 0) return db_.EndGroupedOperation();
+  std::string error;
+  if (db_.connection_.TryExec("COMMIT;", &error)) {
+    db_.inTransaction_ = false;
+    return;
+  }
+  // A COMMIT that failed (a constraint checked at the end, a full disk) leaves the transaction
+  // open: it must not land later with someone else's write, and the caller must hear that
+  // nothing was saved.
+  int code = sqlite3_extended_errcode(db_.connection_.Handle());
+  db_.Rollback();
+  throw sql::Error(code, "COMMIT failed: " + error);
+}
+
+void OrvelaDB::BeginSnapshot() {
+  connection_.Exec("BEGIN;");
+  inTransaction_ = true;
+  inSnapshot_ = true;
+}
+
+void OrvelaDB::EndSnapshot() {
+  inSnapshot_ = false;
+  RunControl("COMMIT;");
 }
 
 void OrvelaDB::Execute(const std::string& sql, const sql::Params& params) {
@@ -228,22 +285,25 @@ void OrvelaDB::Execute(const std::string& sql, const sql::Params& params) {
 }
 
 std::unique_ptr<Query> OrvelaDB::OpenQuery(const std::string& sql, const sql::Params& params) {
-  if (inTransaction_ && liveQueries_ == 0) RunControl("COMMIT;");
-  auto open = [&]() {
-    EnsureTransaction();
-    sql::Statement statement(connection_.Handle(), sql);
-    statement.Bind(params);
-    bool hasRow = statement.Step();
-    std::unique_ptr<Query> query(new Query(*this, std::move(statement)));
-    query->eof_ = !hasRow;
-    return query;
-  };
+  // Inside an operation group the reads see the group's own writes and leave them uncommitted.
+  bool looseWrites = inTransaction_ && writeDepth_ == 0 && !inSnapshot_ && groupSize_ == 0;
+  if (looseWrites && liveQueries_ == 0) RunControl("COMMIT;");
   try {
-    return open();
-  } catch (const sql::Error&) {
-    if (inTransaction_ && liveQueries_ == 0) RunControl("ROLLBACK;");
-    return open();
+    return OpenQueryNow(sql, params);
+  } catch (const sql::Error& e) {
+    if (inTransaction_) throw;
+    log::Warning(std::string("A ledger read failed and is tried once more: ") + e.what());
+    return OpenQueryNow(sql, params);
   }
+}
+
+std::unique_ptr<Query> OrvelaDB::OpenQueryNow(const std::string& sql, const sql::Params& params) {
+  sql::CachedStatement statement = connection_.Prepared(sql);
+  statement->Bind(params);
+  bool hasRow = statement->Step();
+  std::unique_ptr<Query> query(new Query(*this, std::move(statement)));
+  query->eof_ = !hasRow;
+  return query;
 }
 
 void OrvelaDB::CreateSchema() {
@@ -251,6 +311,7 @@ void OrvelaDB::CreateSchema() {
   for (const char* statement : kSchema) connection_.Exec(statement);
   RunControl("COMMIT;");
   UpgradeSchema(connection_);
+  EnsureRunningTotals(connection_);
 }
 
 void OrvelaDB::SeedDefaults() {

@@ -1,6 +1,10 @@
-// OrvelaDB: the ledger store. One SQLite connection, one transaction kept open on it almost
-// all the time (commit-and-continue after each write, rollback-and-continue on failure), and
-// the path it was opened with. It takes no lock: every call is made under the API's request lock.
+// OrvelaDB: the ledger store. One SQLite connection under write-ahead logging and the path it
+// was opened with. Reads run outside any transaction unless one is open, so each sees the latest
+// commit; a write operation is one transaction from its first statement to its commit (its reads
+// see its own writes). The store takes no lock: every call is made under the API's request lock.
+// A reader store (ReaderTag) is the same class on a read-only connection of its own, lent out by
+// a ReaderPool with one read transaction open, so a dashboard read neither waits for nor holds
+// up the writer.
 //
 // The ledger operations are members of this class; each group of them lives in its own source
 // file beside this one (settings, register, receipts, statement, records, figures). The reads
@@ -57,7 +61,7 @@ struct ImportCounts {
 };
 
 // An open result set, positioned on its first row (or at its end when empty). Columns are read
-// by name. While any query is alive the store does not commit before the next read.
+// by name. While any query is alive the store does not commit loose writes before the next read.
 class Query {
  public:
   ~Query();
@@ -73,11 +77,11 @@ class Query {
 
  private:
   friend class OrvelaDB;
-  Query(OrvelaDB& owner, sql::Statement statement);
+  Query(OrvelaDB& owner, sql::CachedStatement statement);
   int Column(const std::string& column) const;
 
   OrvelaDB& owner_;
-  sql::Statement statement_;
+  sql::CachedStatement statement_;
   bool eof_ = false;
 };
 
@@ -86,6 +90,10 @@ class OrvelaDB {
   // Opens (creating folder and file when missing), applies the connection settings, creates the
   // schema with its migration and seeds the default settings row. Throws sql::Error on failure.
   explicit OrvelaDB(const std::string& path);
+  // A reader on a ledger another store has opened (and so created and upgraded): read-only, no
+  // schema work. Throws sql::Error when the file cannot be opened.
+  struct ReaderTag {};
+  OrvelaDB(const std::string& path, ReaderTag);
   // Commits, checkpoints the write-ahead log to an empty "-wal" file, closes.
   ~OrvelaDB();
   OrvelaDB(const OrvelaDB&) = delete;
@@ -93,31 +101,37 @@ class OrvelaDB {
 
   const std::string& Path() const { return path_; }
 
-  // Reads: commits first when no query is alive (so the read sees other connections' commits),
-  // then opens the query; on failure rolls back and tries once more. Throws sql::Error.
+  // Reads: loose writes (Execute outside an operation) are committed first when no query is
+  // alive, so every connection sees them; inside an operation or a reader's snapshot the read joins
+  // that transaction. Outside a transaction a failed read is tried once more. Throws sql::Error.
   std::unique_ptr<Query> OpenQuery(const std::string& sql, const sql::Params& params = {});
 
   // Writes: run inside the open transaction (BEGIN first when none is open). Throws sql::Error.
   void Execute(const std::string& sql, const sql::Params& params = {});
   int64_t LastInsertId() const { return connection_.LastInsertId(); }
   int Changes() const { return connection_.Changes(); }
-  void Commit();    // COMMIT, then BEGIN at once
+  void Commit();    // COMMIT of the open transaction, if any
   // Full (every commit on the disk before it returns, the default) or batched durability (commits
   // reach the disk at the next full one); going back to full writes everything out at once.
   void SetFullDurability(bool full);
-  void Rollback();  // ROLLBACK, then BEGIN at once
+  void Rollback();  // ROLLBACK of the open transaction, if any
 
-  // Runs body (which issues Execute calls) as one operation: commit-and-continue on success;
-  // on sql::Error rollback-and-continue and refuse with a sentence for the user (SQLite's own text
-  // goes to the log).
+  // Runs body (which issues Execute and OpenQuery calls) as one transaction, begun before the body
+  // and holding the write lock throughout: committed on success; on sql::Error rolled back and
+  // refused with a sentence for the user (SQLite's own text goes to the log); on any other
+  // exception rolled back and rethrown. Inside another operation the body simply joins it.
   template <class Body>
   Result WriteOperation(Body&& body) {
-    try {
+    if (writeDepth_ > 0) {
       body();
-      Commit();
+      return Result::Ok();
+    }
+    try {
+      OperationScope operation(*this);
+      body();
+      operation.Commit();
       return Result::Ok();
     } catch (const sql::Error& e) {
-      Rollback();
       return Refusal(WriteFailureMessage(e));
     }
   }
@@ -164,6 +178,8 @@ class OrvelaDB {
   // The gift as a numbered receipt, with its pledge payment and thank-you SMS; the value is the
   // receipt as printed (empty when refused).
   Outcome<ReceiptRecord> RecordReceipt(const Gift& gift);
+  // The same with the church settings the caller has just read (the receipt keeps them as shown).
+  Outcome<ReceiptRecord> RecordReceipt(const Gift& gift, const ChurchSettings& settings);
   // The receipt with that number (blanks around it ignored), or nothing.
   std::optional<ReceiptRecord> LoadReceipt(const std::string& receiptNo);
   // The receipt for printing again: counts the reprint and marks the record as that copy.
@@ -202,6 +218,26 @@ class OrvelaDB {
 
  private:
   friend class Query;
+  friend class ReaderPool;
+  // The transaction of one write operation: rolled back when the scope ends without a commit.
+  class OperationScope {
+   public:
+    explicit OperationScope(OrvelaDB& db);
+    ~OperationScope();
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+    // Throws sql::Error, with the transaction rolled back, when the COMMIT fails.
+    void Commit();
+
+   private:
+    OrvelaDB& db_;
+    bool open_ = true;
+  };
+  // A reader's read transaction: every query until EndSnapshot sees one state of the ledger.
+  void BeginSnapshot();
+  void EndSnapshot();
+  std::unique_ptr<Query> OpenQueryNow(const std::string& sql, const sql::Params& params);
+  friend class OperationGroup;
   // The connection settings, each one the ledger relies on read back; throws when one did not take.
   void ApplyConnectionSettings();
   void CreateSchema();
@@ -217,13 +253,23 @@ class OrvelaDB {
   std::vector<PledgeMove> PlanPledgeMoves(int64_t fromId, int64_t intoId);
   void ApplyPledgeMoves(const std::vector<PledgeMove>& moves, int64_t intoId, const std::string& actor);
   // RecordReceipt with extra statements that must land in the receipt's own transaction.
-  Outcome<ReceiptRecord> RecordReceiptWith(const Gift& gift,
+  Outcome<ReceiptRecord> RecordReceiptWith(const Gift& gift, const ChurchSettings& settings,
                                            const std::function<void(const ReceiptRecord&)>& alsoWrite);
+
+  // Inside an OperationGroup (OperationGroup.h): Commit ends the operation's savepoint and
+  // Rollback undoes it alone.
+  void EndGroupedOperation();
+  void UndoGroupedOperation();
 
   sql::Connection connection_;
   std::string path_;
   bool inTransaction_ = false;
+  int writeDepth_ = 0;       // 1 while a write operation runs
+  bool reader_ = false;      // opened with ReaderTag
+  bool inSnapshot_ = false;  // a reader's read transaction is open
   int liveQueries_ = 0;
+  int groupSize_ = 0;     // above 0 while an OperationGroup is open: operations per commit
+  int groupPending_ = 0;  // operations ended since the group's last commit
 };
 
 // The payment mode as the ledger stores it: one of the form's modes whatever its spelling ("MPESA",

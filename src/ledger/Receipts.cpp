@@ -95,16 +95,19 @@ std::string OrvelaDB::NextReceiptNo() {
   return ReceiptNoFor(NowLocal("%Y"), q->Int("nxt"));
 }
 
-Outcome<ReceiptRecord> OrvelaDB::RecordReceipt(const Gift& gift) { return RecordReceiptWith(gift, nullptr); }
+Outcome<ReceiptRecord> OrvelaDB::RecordReceipt(const Gift& gift) { return RecordReceipt(gift, LoadSettings()); }
+
+Outcome<ReceiptRecord> OrvelaDB::RecordReceipt(const Gift& gift, const ChurchSettings& settings) {
+  return RecordReceiptWith(gift, settings, nullptr);
+}
 
 // Checks the gift in a fixed order (lines, amount, code, duplicate, giver), so the treasurer
 // always sees the first thing to put right; then writes receipt, pledge credit and SMS as one
 // operation.
-Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
+Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift, const ChurchSettings& settings,
                                                    const std::function<void(const ReceiptRecord&)>& alsoWrite) {
   ReceiptRecord receipt;
   const FundAmounts& funds = gift.funds;
-  ChurchSettings settings = LoadSettings();
   if (Result lines = CheckFunds(funds, settings); !lines) return {lines, {}};
   double total = funds.Total();
   if (!(total > 0.009)) return Refused("Please enter an amount greater than KES 0 in at least one fund.");
@@ -145,8 +148,6 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
     receipt.groupName = "Visitor";
   }
 
-  // Taken last before the writes: the number is read in the transaction that inserts the row.
-  receipt.receiptNo = NextReceiptNo();
   receipt.paymentMode = mode;
   receipt.txRef = code;
   receipt.totalKes = total;
@@ -158,6 +159,9 @@ Outcome<ReceiptRecord> OrvelaDB::RecordReceiptWith(const Gift& gift,
   receipt.settingsSnapshot = SettingsSnapshot(settings);
 
   Result written = WriteOperation([&] {
+    // Read in the transaction that inserts the row, which holds the write lock: no other
+    // connection can take the same number in between.
+    receipt.receiptNo = NextReceiptNo();
     Execute("INSERT INTO receipts (receipt_no, member_id, giver_name, payment_mode, tx_ref,  total_kes, "
             "tithe_kes, offering_kes, harambee_kes, welfare_kes, thanksgiving_kes,  campaign_id, notes, "
             "created_at, paid_at, settings_json, batch_id) VALUES (:rno, :mid, :gname, :pmode, :txref, :tot, :tithe, "

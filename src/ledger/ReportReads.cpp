@@ -3,6 +3,7 @@
 #include "ledger/FundFlows.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/RowReaders.h"
+#include "ledger/RunningTotals.h"
 
 namespace orvela {
 namespace {
@@ -41,21 +42,30 @@ std::vector<PledgeRow> ActivePledges(OrvelaDB& db) {
                   [](const Query& q) { return PledgeFromRow(q, "dname"); });
 }
 
+GroupRow GroupTotalFromRow(const Query& q) {
+  GroupRow row;
+  row.name = q.Text("name");
+  row.leader = q.Text("leader_name");
+  row.totalKes = q.Double("tot");
+  return row;
+}
+
+// Every date: the members' running totals; a chosen period: its live receipts.
 std::vector<GroupRow> GroupTotals(OrvelaDB& db, const Period& period) {
+  if (period.AllDates())
+    return ReadRows(db,
+                    "SELECT d.name, d.leader_name, " + KesSums({{"t.total_cents", "tot"}}) +
+                        " FROM districts d LEFT JOIN members m ON m.district_id=d.id "
+                        "LEFT JOIN member_gift_totals t ON t.member_id=m.id "
+                        "GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;",
+                    GroupTotalFromRow);
   sql::Params params;
   std::string inPeriod = PeriodClause(period, params, "r.");
   return ReadRows(db,
                   "SELECT d.name, d.leader_name, COALESCE(SUM(r.total_kes),0) AS tot FROM districts d "
                   "LEFT JOIN members m ON m.district_id=d.id LEFT JOIN receipts r ON r.member_id=m.id AND r.voided_at=''" +
                       inPeriod + " GROUP BY d.id, d.name, d.leader_name ORDER BY tot DESC;",
-                  params,
-                  [](const Query& q) {
-                    GroupRow row;
-                    row.name = q.Text("name");
-                    row.leader = q.Text("leader_name");
-                    row.totalKes = q.Double("tot");
-                    return row;
-                  });
+                  params, GroupTotalFromRow);
 }
 
 void ReadKindRows(OrvelaDB& db, ReportValues& values) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "ledger/RunningTotals.h"
 
 namespace orvela {
 
@@ -63,6 +64,27 @@ const SchemaStep kVersion2 = {
     },
 };
 
+// Version 3: running totals of giving per day and per member and of the outbox per status, kept by
+// triggers and filled here from what the file holds (RunningTotals.cpp); and an index on the upper-cased
+// member code, which the statement import matches an account reference against.
+const SchemaStep& Version3() {
+  static const std::vector<std::string> statements = [] {
+    std::vector<std::string> all = {
+        "CREATE INDEX IF NOT EXISTS idx_members_code_upper ON members(UPPER(member_code));",
+        // The outbox's delivery reads the queued messages only; most of the outbox is sent.
+        "CREATE INDEX IF NOT EXISTS idx_sms_outbox_queued ON sms_outbox(id) WHERE status = 'QUEUED';",
+    };
+    for (std::string& statement : RunningTotalsSchema()) all.push_back(std::move(statement));
+    return all;
+  }();
+  static const SchemaStep step = [] {
+    SchemaStep built{3, {}};
+    for (const std::string& statement : statements) built.sql.push_back(statement.c_str());
+    return built;
+  }();
+  return step;
+}
+
 void RunStep(sql::Connection& connection, const SchemaStep& step) {
   connection.Exec("BEGIN IMMEDIATE;");
   try {
@@ -80,7 +102,7 @@ void RunStep(sql::Connection& connection, const SchemaStep& step) {
 }  // namespace
 
 const std::vector<SchemaStep>& SchemaSteps() {
-  static const std::vector<SchemaStep> steps = {kVersion1, kVersion2};
+  static const std::vector<SchemaStep> steps = {kVersion1, kVersion2, Version3()};
   return steps;
 }
 

@@ -20,6 +20,7 @@ Connection::Connection(const std::string& path, int flags) {
     throw Error(rc, msg);
   }
   sqlite3_extended_result_codes(handle_, 1);
+  cache_ = std::make_unique<StatementCache>(handle_);
 }
 
 Connection::~Connection() { Close(); }
@@ -28,11 +29,13 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     Close();
     handle_ = std::exchange(other.handle_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
 void Connection::Close() noexcept {
+  if (cache_) cache_->Clear();
   if (handle_) {
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
@@ -53,10 +56,15 @@ bool Connection::TryExec(const std::string& sql, std::string* error) noexcept {
 }
 
 void Connection::Run(const std::string& sql, const Params& params) {
-  Statement st(handle_, sql);
-  st.Bind(params);
-  while (st.Step()) {
+  CachedStatement st = Prepared(sql);
+  st->Bind(params);
+  while (st->Step()) {
   }
+}
+
+CachedStatement Connection::Prepared(const std::string& sql) {
+  if (!cache_) throw Error(SQLITE_MISUSE, "The ledger connection is not open.");
+  return cache_->Borrow(sql);
 }
 
 int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(handle_); }

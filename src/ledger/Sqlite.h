@@ -4,11 +4,14 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "ledger/StatementCache.h"
 
 namespace orvela::sql {
 
@@ -32,7 +35,8 @@ class Connection {
   // Opens read-write, creating the file when it is missing; throws Error on failure.
   explicit Connection(const std::string& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   ~Connection();
-  Connection(Connection&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Connection(Connection&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)), cache_(std::move(other.cache_)) {}
   Connection& operator=(Connection&& other) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -45,6 +49,8 @@ class Connection {
   bool TryExec(const std::string& sql, std::string* error = nullptr) noexcept;
   // Runs one statement with named parameters to completion; throws Error on failure.
   void Run(const std::string& sql, const Params& params = {});
+  // A prepared statement for the text from this connection's cache; throws Error on failure.
+  CachedStatement Prepared(const std::string& sql);
   int64_t LastInsertId() const;
   int Changes() const;
   std::string LastError() const;
@@ -52,6 +58,7 @@ class Connection {
 
  private:
   sqlite3* handle_ = nullptr;
+  std::unique_ptr<StatementCache> cache_;
 };
 
 class Statement {

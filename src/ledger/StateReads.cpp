@@ -2,6 +2,7 @@
 
 #include "ledger/OrvelaDB.h"
 #include "ledger/RowReaders.h"
+#include "ledger/RunningTotals.h"
 
 namespace orvela {
 namespace {
@@ -61,11 +62,11 @@ std::vector<AuditRow> ReadAuditList(OrvelaDB& db) {
 
 std::vector<GroupRow> ReadGroupList(OrvelaDB& db) {
   return ReadRows(db,
-                  "SELECT d.id, d.name, d.leader_name, d.active, COUNT(DISTINCT m.id) AS mem_cnt,  "
-                  "COALESCE(SUM(r.total_kes), 0) AS tot_kes FROM districts d "
-                  "LEFT JOIN members m ON m.district_id = d.id AND m.merged_into IS NULL "
-                  "LEFT JOIN receipts r ON r.member_id = m.id AND r.voided_at = '' "
-                  "GROUP BY d.id, d.name, d.leader_name, d.active ORDER BY tot_kes DESC, d.id ASC;",
+                  "SELECT d.id, d.name, d.leader_name, d.active, COUNT(m.id) AS mem_cnt, " +
+                      KesSums({{"t.total_cents", "tot_kes"}}) +
+                      " FROM districts d LEFT JOIN members m ON m.district_id = d.id AND m.merged_into IS NULL "
+                      "LEFT JOIN member_gift_totals t ON t.member_id = m.id "
+                      "GROUP BY d.id, d.name, d.leader_name, d.active ORDER BY tot_kes DESC, d.id ASC;",
                   GroupFromRow);
 }
 
@@ -76,10 +77,9 @@ std::vector<ReceiptRecord> ReadRecentReceipts(OrvelaDB& db) {
 std::vector<MemberRow> ReadMemberList(OrvelaDB& db) {
   return ReadRows(db,
                   "SELECT m.id, m.member_code, m.full_name, m.phone_norm, m.role,  d.name AS dist_name, m.active, "
-                  "m.district_id, COALESCE(SUM(r.total_kes), 0) AS life_kes FROM members m "
+                  "m.district_id, " + KesFromCents("COALESCE(t.total_cents, 0)") + " AS life_kes FROM members m "
                   "JOIN districts d ON d.id = m.district_id "
-                  "LEFT JOIN receipts r ON r.member_id = m.id AND r.voided_at = '' WHERE m.merged_into IS NULL "
-                  "GROUP BY m.id, m.member_code, m.full_name, m.phone_norm, m.role, d.name "
+                  "LEFT JOIN member_gift_totals t ON t.member_id = m.id WHERE m.merged_into IS NULL "
                   "ORDER BY life_kes DESC, m.id ASC;",
                   MemberFromRow);
 }

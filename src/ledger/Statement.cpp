@@ -1,7 +1,8 @@
 // M-Pesa statement reconciliation: the template, the import that receipts every line it can match
 // to a member and parks the rest in the suspense list, and the hand resolution of a parked line.
-// Every receipt and every parked line commits on its own, so an import stopped part-way keeps
-// what it wrote and the same statement can be imported again safely.
+// Every receipt and every parked line is its own operation (a failed one rolls back alone); they
+// are committed a few hundred at a time, so an import stopped part-way keeps what it committed
+// and the same statement imported again writes the rest, skipping the codes already in.
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "base/MoneyText.h"
 #include "base/Text.h"
 #include "ledger/MoneyRules.h"
+#include "ledger/OperationGroup.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/PortalStatement.h"
 #include "ledger/StatementCsv.h"
@@ -18,6 +20,9 @@
 namespace orvela {
 
 namespace {
+
+// Lines per commit: a commit a line made long statements crawl; a crash loses at most these.
+constexpr int kLinesPerCommit = 500;
 
 constexpr const char* kNotAStatement =
     "This file is not an M-Pesa statement: no line has the six columns TxRef, CompletionTime, Phone, SenderLabel, "
@@ -133,8 +138,8 @@ bool OrvelaDB::WriteStatementTemplate(const std::string& path) {
 Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
   ImportCounts counts;
   if (!std::filesystem::exists(path)) return {Refusal("Statement file not found: " + path), counts};
-  // Each line still commits on its own, but the lines reach the disk together at the end (a line
-  // at a time would make a long statement crawl); a re-run after a power cut skips what is in.
+  // The lines' commits reach the disk together at the end (a line at a time would make a long
+  // statement crawl); a re-run after a power cut skips what is in.
   struct BatchedDurability {
     OrvelaDB& db;
     explicit BatchedDurability(OrvelaDB& owner) : db(owner) { db.SetFullDurability(false); }
@@ -149,6 +154,7 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
     ++counts.refused;
     counts.refusedLines.push_back({number, std::move(reason)});
   };
+  OperationGroup grouped(*this, kLinesPerCommit);
   for (size_t index = format.firstLine; index < lines.size(); ++index) {
     const int number = static_cast<int>(index) + 1;
     statement::StatementLine line;
@@ -195,6 +201,7 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
     ParkInSuspense(line);
     ++counts.suspense;
   }
+  grouped.Finish();
   return {Result::Ok(), counts};
 }
 
@@ -220,7 +227,7 @@ Outcome<ReceiptRecord> OrvelaDB::ResolveSuspense(int64_t suspenseId, int64_t mem
     Execute("UPDATE mpesa_suspense SET status = 'MATCHED', matched_receipt_no = :rno WHERE id = :id;",
             {{":rno", recorded.receiptNo}, {":id", suspenseId}});
   };
-  return RecordReceiptWith(gift, markMatched);
+  return RecordReceiptWith(gift, LoadSettings(), markMatched);
 }
 
 }  // namespace orvela

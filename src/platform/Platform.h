@@ -88,16 +88,16 @@ struct ControllerWindowSpec {
 };
 
 // Shows the window and runs its loop until it is closed (close box or quit button); false when
-// no window system is available. The desktop build registers the implementation at start-up.
-using ControllerWindowRunner = bool (*)(const ControllerWindowSpec& spec);
-void SetControllerWindowRunner(ControllerWindowRunner runner);
+// no window system is available: the window's module is not beside the executable (a build
+// without a desktop), cannot be loaded, or finds no display.
 bool RunControllerWindowLoop(const ControllerWindowSpec& spec);
+// The window module's entry point, exported by that name: 1 once the window has been shown and
+// closed, 0 when no display could be opened.
+using ControllerWindowEntry = int (*)(const ControllerWindowSpec* spec);
 
 // A stop request (a stop signal or RequestStop) must also end a window's event loop, or the program
-// stays open behind its window. The desktop build registers how to arrange that for the next loop
-// the window toolkit runs, ours or the web-view library's; without it this does nothing.
-using WindowLoopStopper = void (*)();
-void SetWindowLoopStopper(WindowLoopStopper stopper);
+// stays open behind its window. Arranges that for the next loop the window toolkit runs, ours or
+// the web-view library's (it shares the process's toolkit); nothing without the window module.
 void EndWindowLoopOnStop();
 
 }  // namespace orvela::platform

@@ -39,6 +39,20 @@ TEST(ProgramLife, WithoutADisplayItKeepsServingUntilStopped) {
   EXPECT_EQ(program.WaitForExit(20000), 0) << program.Output();
 }
 
+// The desktop libraries are loaded only when a window is shown: a headless program maps none.
+TEST(ProgramLife, HeadlessItLoadsNoDesktopLibrary) {
+  ProgramFolder folder;
+  uint16_t port = test::FreePort();
+  ProgramProcess program(folder, Headless(port));
+  ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << program.Output();
+  std::string maps = program.MappedFiles();
+  ASSERT_NE(maps.find("libsqlite3"), std::string::npos) << maps;
+  for (const char* library : {"libgtk-3", "libgdk-3", "libwebkit2gtk", "liborvela_controller_window"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(20000), 0) << program.Output();
+}
+
 TEST(ProgramLife, StopSignalsCloseServerAndLedgerInOrder) {
   for (int signal : {SIGTERM, SIGINT}) {
     ProgramFolder folder;

@@ -4,6 +4,7 @@
 
 #include "backup/ArchiveDocument.h"
 #include "base/Codec.h"
+#include "base/Json.h"
 #include "backup/SafeFiles.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/Sqlite.h"
@@ -74,6 +75,21 @@ TEST_F(ArchiveDocumentTest, DataFolderWithOnlyTheDatabasePacksOneElement) {
   EXPECT_EQ(built.document["version"], "1.2.0");
   EXPECT_EQ(built.document["machineId"], context.MachineId());
   EXPECT_EQ(built.document["createdAt"].get<std::string>().size(), 19u);
+}
+
+// The archive text is what the JSON writer gives, for plain Base64 and for every text that needs
+// escaping or replacing (quotes, backslashes, control characters, non-ASCII, invalid UTF-8).
+TEST_F(ArchiveDocumentTest, ArchiveTextIsTheDocumentAsJson) {
+  const std::string names[] = {"plain.json", "quote\"d.json", "back\\slash.json", "tab\t\x01.json",
+                               "Zaka-\xC3\x91yumba.json", "broken\xC3.json", "del\x7F.json", ""};
+  json files = json::array();
+  for (const std::string& name : names) files.push_back(Element(name, name + " bytes"));
+  files.push_back(json::object());
+  files.push_back({{"name", "n.json"}, {"size", 1.5}, {"nested", {{"list", {1, nullptr, true, "x"}}}}});
+  ArchiveDocument built;
+  built.document = Document(files);
+  built.document["odd \"key\""] = json::array();
+  EXPECT_EQ(ArchiveText(built), DumpJson(built.document));
 }
 
 TEST_F(ArchiveDocumentTest, RefusalsComeBeforeAnythingIsWritten) {

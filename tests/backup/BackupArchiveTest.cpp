@@ -64,6 +64,25 @@ TEST(BackupArchive, KeystreamAndMacMatchIndependentVectors) {
   EXPECT_EQ(ArchiveMac(keys.macKey, Bytes(0, 16), Bytes(16, 16), ciphertext), kKnownMac);
 }
 
+// Block n of the keystream is SHA-256(key | iv | n as 8 big-endian bytes), whatever the length:
+// large archives are encrypted in several parts at once, and every part must use its own counters.
+TEST(BackupArchive, KeystreamOfALargeArchiveFollowsTheCounterToTheLastBlock) {
+  const std::string key = Sha256("key");
+  const std::string iv = Bytes(16, 16);
+  for (size_t size : {size_t{33}, size_t{(3 << 20) + 17}, size_t{4 << 20}}) {
+    std::string stream = KeystreamXor(key, iv, std::string(size, '\0'));
+    ASSERT_EQ(stream.size(), size);
+    size_t mismatched = 0;
+    for (uint64_t block = 0; block * 32 < size; ++block) {
+      std::string counter;
+      for (int i = 7; i >= 0; --i) counter += static_cast<char>((block >> (8 * i)) & 0xFF);
+      std::string expected = Sha256Stream().Add(key).Add(iv).Add(counter).Finish().substr(0, size - block * 32);
+      if (stream.compare(block * 32, expected.size(), expected) != 0) ++mismatched;
+    }
+    EXPECT_EQ(mismatched, 0u) << size;
+  }
+}
+
 TEST(BackupArchive, OpensAnEnvelopeBuiltElsewhere) {
   OpenedArchive opened = OpenArchive(kKnownEnvelope, "Harambee2025");
   ASSERT_TRUE(opened.result.ok) << opened.result.message;

@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/Sqlite.h"
+#include "support/ScratchFigures.h"
 #include "support/TempDir.h"
 
 namespace orvela::backup {
@@ -121,6 +122,30 @@ TEST_F(RestoreDatabaseTest, MergesIntoTheOpenStoreAndNumberingContinues) {
   sql::Connection safety(livePath + ".pre_restore.bak");
   EXPECT_EQ(Scalar(safety.Handle(), "SELECT COUNT(*) FROM receipts WHERE giver_name LIKE 'Here%';"), 5);
   for (const auto& entry : fs::directory_iterator(work)) ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+// The dashboard's running totals come from the restored receipts, whatever totals the image held.
+TEST_F(RestoreDatabaseTest, RestoredLedgerShowsTheFiguresOfItsOwnReceipts) {
+  std::string image;
+  {
+    test::TempDir other;
+    OrvelaDB elsewhere(other.Dir() + "data/orvela_vinto.sqlite3");
+    for (int i = 0; i < 3; ++i) AddReceipt(elsewhere, "Elsewhere " + std::to_string(i));
+    elsewhere.Execute("UPDATE gift_day_totals SET receipt_count = 7, total_cents = 1;");
+    elsewhere.Commit();
+    image = SnapshotOf(elsewhere, other.Dir() + "updates");
+  }
+  OrvelaDB store(livePath);
+  for (int i = 0; i < 5; ++i) AddReceipt(store, "Here " + std::to_string(i));
+
+  Result restored = RestoreDatabase(livePath, work, image);
+  ASSERT_TRUE(restored.ok) << restored.message;
+
+  DashboardFigures f = store.LoadDashboardFigures();
+  EXPECT_EQ(f.receiptCount, 3);
+  EXPECT_DOUBLE_EQ(f.total, 300);
+  EXPECT_EQ(f.queuedSms, 3);
+  test::ExpectFiguresFromScratch(store, Period{"2025-01-01", "2025-01-31", "January 2025"}, "restored");
 }
 
 TEST_F(RestoreDatabaseTest, FailedMergeReportsSqliteTextAndLeavesLiveDataAlone) {

@@ -20,10 +20,10 @@ TEST(OrvelaDB, NewPathCreatesFolderSchemaAndOneDefaultSettingsRow) {
   OrvelaDB db(path);
   EXPECT_TRUE(std::filesystem::exists(path));
   // The ten base tables, the three of schema version 1 (histories and the audit trail) and the two
-  // of version 2 (service batches and their cash count).
-  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 15);
+  // of version 2 (service batches and their cash count) and the four of version 3 (running totals).
+  EXPECT_EQ(Count(db, "SELECT COUNT(*) AS n FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence';"), 19);
   for (const char* index : {"idx_members_phone", "idx_receipts_member_total", "idx_receipts_member_live",
-                            "idx_receipts_batch"}) {
+                            "idx_receipts_batch", "idx_members_code_upper", "idx_sms_outbox_queued"}) {
     EXPECT_EQ(Count(db, std::string("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name='") + index +
                             "';"),
               1)

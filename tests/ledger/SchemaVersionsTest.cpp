@@ -9,6 +9,7 @@
 #include "ledger/OrvelaDB.h"
 #include "ledger/SchemaVersions.h"
 #include "ledger/ServiceBatch.h"
+#include "support/ScratchFigures.h"
 #include "support/TempDir.h"
 #include "TestPaths.h"
 
@@ -101,7 +102,8 @@ TEST(SchemaVersions, UpgradedFileHasTheSameTablesAsAFreshOne) {
   OrvelaDB fresh(dir.Dir() + "new/ledger.sqlite3");
   for (const char* table : {"church_settings", "districts", "members", "campaigns", "pledges", "receipts",
                             "mpesa_suspense", "sms_outbox", "service_attendance", "welfare_payouts", "member_history",
-                            "pledge_history", "ledger_audit", "service_batches", "batch_cash_count"}) {
+                            "pledge_history", "ledger_audit", "service_batches", "batch_cash_count",
+                            "gift_day_totals", "member_gift_totals", "sms_status_counts", "running_totals_stamp"}) {
     EXPECT_FALSE(Columns(fresh, table).empty()) << table;
     EXPECT_EQ(Columns(upgraded, table), Columns(fresh, table)) << table;
   }
@@ -161,6 +163,47 @@ TEST(SchemaVersions, FileWithoutBatchesGainsThemWithNothingLost) {
     s.fiscalYearStartMonth = 7;
     ASSERT_TRUE(db.SaveSettings(s));
     EXPECT_EQ(db.LoadSettings().fiscalYearStartMonth, 7);
+  }
+}
+
+// The fixture as a release with batches left it: the first two steps run, no more.
+void WriteVersionTwoLedger(const std::string& path) {
+  WriteVersionOneLedger(path);
+  sql::Connection connection(path);
+  for (const char* statement : SchemaSteps()[1].sql) connection.Exec(statement);
+  connection.Exec("PRAGMA user_version = 2;");
+}
+
+// The query plan of the statement import's member lookup, as SQLite reports it.
+std::string MemberLookupPlan(OrvelaDB& db) {
+  sql::Statement plan(db.Handle(),
+                      "EXPLAIN QUERY PLAN SELECT id FROM members WHERE merged_into IS NULL AND "
+                      "(phone_norm = '254700000000' OR UPPER(member_code) = 'MBR-0001') LIMIT 1;");
+  std::string text;
+  while (plan.Step()) text += plan.Text(3) + ";";
+  return text;
+}
+
+TEST(SchemaVersions, FileWithoutRunningTotalsGainsThemFilledFromItsReceipts) {
+  test::TempDir dir;
+  for (int version : {0, 2}) {
+    const std::string path = dir.Dir() + std::to_string(version) + "/ledger.sqlite3";
+    if (version == 2) WriteVersionTwoLedger(path);
+    else WriteEarlierLedger(path);
+    ASSERT_EQ(StoredVersion(path), version);
+    {
+      OrvelaDB db(path);
+      DashboardFigures f = db.LoadDashboardFigures();
+      EXPECT_EQ(f.total, 7700) << version;
+      EXPECT_EQ(f.receiptCount, 3) << version;
+      EXPECT_EQ(f.queuedSms, 1) << version;
+      test::ExpectFiguresFromScratch(db, {"2026-03-01", "2026-03-31", "March 2026"}, std::to_string(version));
+      // The member lookup walks the phone and code indexes instead of reading every member.
+      std::string plan = MemberLookupPlan(db);
+      EXPECT_NE(plan.find("idx_members_code_upper"), std::string::npos) << plan;
+      EXPECT_EQ(plan.find("SCAN members"), std::string::npos) << plan;
+    }
+    EXPECT_EQ(StoredVersion(path), 3);
   }
 }
 

@@ -22,16 +22,18 @@
 
 namespace orvela::test {
 
-// A program folder holding a copy of the built program (and the web-view library when built).
+// A program folder holding a copy of the built program (and its desktop modules when built).
 class ProgramFolder {
  public:
   enum class WebView { kWhenBuilt, kLeftOut };
   explicit ProgramFolder(WebView webView = WebView::kWhenBuilt) {
     namespace fs = std::filesystem;
     fs::copy_file(fs::path(ORVELA_BINARY_DIR) / "orvela-vinto", dir_.Path() / "orvela-vinto");
-    fs::path library = fs::path(ORVELA_BINARY_DIR) / "libzendri_webview.so";
-    if (webView == WebView::kWhenBuilt && fs::exists(library))
-      fs::copy_file(library, dir_.Path() / "libzendri_webview.so");
+    for (const char* library : {"libzendri_webview.so", "liborvela_controller_window.so"}) {
+      fs::path built = fs::path(ORVELA_BINARY_DIR) / library;
+      bool wanted = webView == WebView::kWhenBuilt || std::string(library) != "libzendri_webview.so";
+      if (wanted && fs::exists(built)) fs::copy_file(built, dir_.Path() / library);
+    }
   }
   std::string Program() const { return (dir_.Path() / "orvela-vinto").string(); }
   std::string Dir() const { return dir_.Dir(); }
@@ -90,6 +92,12 @@ class ProgramProcess {
     return exit_;
   }
   bool Running() { return !WaitForExit(0).has_value(); }
+
+  // The files the running program has mapped (/proc/<pid>/maps): the libraries it has loaded.
+  std::string MappedFiles() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/maps");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
   std::string Output() const {
     std::ifstream in(output_);

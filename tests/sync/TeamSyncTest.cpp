@@ -98,6 +98,25 @@ TEST_F(TeamSyncTest, QueuedActionsReachTheOfficeLedgerOnce) {
   EXPECT_FALSE(saved["lastCloudSyncAt"].get<std::string>().empty());
 }
 
+// Gifts replayed from the relay show on the dashboard exactly as the receipts add up.
+TEST_F(TeamSyncTest, ReplayedGiftsShowOnTheDashboardAsTheReceiptsAddUp) {
+  relay.Queue(VisitorGift("Otieno Visitor", 500));
+  relay.Queue(VisitorGift("Achieng Visitor", 120.5));
+  ASSERT_EQ(SyncNow(office)["appliedMobileActions"], 2);
+  std::string voided = QueryText(office, "SELECT receipt_no FROM receipts WHERE giver_name = 'Otieno Visitor';");
+  HttpResult voiding = office.Post("/api/void-receipt", {{"receiptNo", voided}, {"reason", "Entered twice"}});
+  ASSERT_EQ(voiding.status, 200) << voiding.body;
+
+  HttpResult state = office.Get("/api/state");
+  ASSERT_EQ(state.status, 200);
+  json kpis = state.Json()["kpis"];
+  EXPECT_EQ(kpis["receiptCount"], QueryCount(office, "SELECT COUNT(*) FROM receipts WHERE voided_at = '';"));
+  EXPECT_DOUBLE_EQ(kpis["totalKES"].get<double>(),
+                   QueryNumber(office, "SELECT TOTAL(total_kes) FROM receipts WHERE voided_at = '';"));
+  EXPECT_DOUBLE_EQ(kpis["offeringKES"].get<double>(), 120.5);
+  EXPECT_DOUBLE_EQ(kpis["cashTotalKES"].get<double>(), 120.5);
+}
+
 TEST_F(TeamSyncTest, BackgroundAndManualSyncThatOverlapApplyTheQueueOnce) {
   office.PostOk("/api/zendri/integrations",
                 {{"syncRoomCode", kRoom}, {"syncPasskey", kPasskey}, {"cloudSyncEnabled", true}});

@@ -3,8 +3,6 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include "platform/posix/PosixStopPipe.h"
-
 namespace orvela::platform::gtk {
 
 namespace {
@@ -37,10 +35,9 @@ gboolean OnStopRequested(gint, GIOCondition, gpointer) {
 
 }  // namespace
 
-void QuitMainLoopOnStop() {
-  int fd = posix::StopPipeReadEnd();
-  if (fd < 0 || g_stopWatch != 0) return;
-  g_stopWatch = g_unix_fd_add(fd, G_IO_IN, OnStopRequested, nullptr);
+void QuitMainLoopOnStop(int stopFd) {
+  if (stopFd < 0 || g_stopWatch != 0) return;
+  g_stopWatch = g_unix_fd_add(stopFd, G_IO_IN, OnStopRequested, nullptr);
 }
 
 bool RunControllerWindow(const ControllerWindowSpec& spec) {
@@ -76,9 +73,19 @@ bool RunControllerWindow(const ControllerWindowSpec& spec) {
 
   gtk_widget_show_all(window);
   gtk_widget_grab_default(open);
-  QuitMainLoopOnStop();
   gtk_main();
   return true;
 }
 
 }  // namespace orvela::platform::gtk
+
+// The module's entry point, looked up by name when the window is to be shown.
+extern "C" __attribute__((visibility("default"))) int orvela_run_controller_window(
+    const orvela::platform::ControllerWindowSpec* spec) {
+  return spec != nullptr && orvela::platform::gtk::RunControllerWindow(*spec) ? 1 : 0;
+}
+
+// Looked up by name before any window loop runs, ours or the web-view library's.
+extern "C" __attribute__((visibility("default"))) void orvela_end_window_loop_on_stop(int stopFd) {
+  orvela::platform::gtk::QuitMainLoopOnStop(stopFd);
+}

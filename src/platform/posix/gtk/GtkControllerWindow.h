@@ -8,7 +8,8 @@ namespace orvela::platform::gtk {
 bool RunControllerWindow(const ControllerWindowSpec& spec);
 
 // Ends the next GTK main loop (ours or the web-view library's, which shares this process's GTK)
-// as soon as a stop is requested, including one requested before the loop starts.
-void QuitMainLoopOnStop();
+// as soon as stopFd, the read end of the program's stop pipe, becomes readable: a stop requested
+// before the loop starts included.
+void QuitMainLoopOnStop(int stopFd);
 
 }  // namespace orvela::platform::gtk

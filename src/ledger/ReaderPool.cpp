@@ -1,0 +1,38 @@
+#include "ledger/ReaderPool.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace orvela {
+
+ReaderPool::Lease::Lease(ReaderPool& pool, std::unique_ptr<OrvelaDB> reader)
+    : pool_(&pool), reader_(std::move(reader)) {}
+
+ReaderPool::Lease::~Lease() {
+  if (reader_) pool_->GiveBack(std::move(reader_));
+}
+
+ReaderPool::ReaderPool(const std::string& path, size_t keepIdle)
+    : path_(std::filesystem::absolute(std::filesystem::path(path)).string()), keepIdle_(keepIdle) {}
+
+ReaderPool::Lease ReaderPool::Take() {
+  std::unique_ptr<OrvelaDB> reader;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!idle_.empty()) {
+      reader = std::move(idle_.back());
+      idle_.pop_back();
+    }
+  }
+  if (!reader) reader = std::make_unique<OrvelaDB>(path_, OrvelaDB::ReaderTag{});
+  reader->BeginSnapshot();
+  return Lease(*this, std::move(reader));
+}
+
+void ReaderPool::GiveBack(std::unique_ptr<OrvelaDB> reader) {
+  reader->EndSnapshot();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (idle_.size() < keepIdle_) idle_.push_back(std::move(reader));
+}
+
+}  // namespace orvela

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "ledger/OrvelaDB.h"
+#include "ledger/ReaderPool.h"
+#include "support/TempDir.h"
+
+namespace orvela {
+namespace {
+
+class LedgerTransactionsTest : public ::testing::Test {
+ protected:
+  int64_t Count(OrvelaDB& store, const std::string& table) {
+    return store.OpenQuery("SELECT COUNT(*) AS n FROM " + table + ";")->Int("n");
+  }
+  Gift VisitorGift(double tithe) {
+    Gift gift;
+    gift.visitorName = "Wanjiru";
+    gift.paymentMode = "Cash Envelope";
+    gift.funds.tithe = tithe;
+    return gift;
+  }
+
+  test::TempDir dir_;
+  std::string path_ = dir_.Dir() + "data/orvela_vinto.sqlite3";
+  OrvelaDB db_{path_};
+};
+
+TEST_F(LedgerTransactionsTest, AnOperationReadsItsOwnWritesAndAFailureAfterAReadLeavesNothing) {
+  int64_t seen = -1;
+  Result written = db_.WriteOperation([&] {
+    db_.Execute("INSERT INTO districts (name, leader_name) VALUES ('Mathare', 'Otieno');");
+    seen = Count(db_, "districts");
+    // The second insert breaks the name's uniqueness: the first must not survive it.
+    db_.Execute("INSERT INTO districts (name, leader_name) VALUES ('Mathare', 'Akinyi');");
+  });
+  EXPECT_FALSE(written);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(Count(db_, "districts"), 0);
+}
+
+TEST_F(LedgerTransactionsTest, ACommitThatFailsIsRefusedAndSavesNothing) {
+  Result written = db_.WriteOperation([&] {
+    // Foreign keys checked at the commit, as a deferred constraint is: the COMMIT itself fails.
+    db_.Execute("PRAGMA defer_foreign_keys = ON;");
+    db_.Execute("INSERT INTO receipts (receipt_no, member_id, giver_name, payment_mode, total_kes, created_at) "
+                "VALUES ('RCT-X', 424242, 'Nobody', 'Cash Envelope', 10, '2026-01-01');");
+  });
+  EXPECT_FALSE(written);
+  EXPECT_EQ(Count(db_, "receipts"), 0);
+  // The store goes on: the next receipt is recorded.
+  auto next = db_.RecordReceipt(VisitorGift(100));
+  ASSERT_TRUE(next.result) << next.result.message;
+  EXPECT_EQ(Count(db_, "receipts"), 1);
+}
+
+TEST_F(LedgerTransactionsTest, BetweenOperationsNoTransactionIsHeldAndOtherConnectionsCommitsAreSeen) {
+  ASSERT_TRUE(db_.RecordReceipt(VisitorGift(100)).result);
+  EXPECT_EQ(Count(db_, "receipts"), 1);
+  EXPECT_NE(sqlite3_get_autocommit(db_.Handle()), 0) << "a read left a transaction open";
+  sql::Connection other(path_);
+  other.Exec("PRAGMA busy_timeout=5000; INSERT INTO districts (name) VALUES ('Kibera');");
+  EXPECT_EQ(Count(db_, "districts"), 1);
+}
+
+TEST_F(LedgerTransactionsTest, LooseWritesAreCommittedByTheNextReadAsBefore) {
+  db_.Execute("INSERT INTO districts (name) VALUES ('Kibera');");
+  EXPECT_EQ(Count(db_, "districts"), 1);
+  ReaderPool readers(path_);
+  EXPECT_EQ(Count(readers.Take().Store(), "districts"), 1);
+}
+
+TEST_F(LedgerTransactionsTest, AReaderSeesOneStateOfTheLedgerUntilItsLeaseEnds) {
+  ReaderPool readers(path_);
+  ASSERT_TRUE(db_.RecordReceipt(VisitorGift(100)).result);
+  {
+    ReaderPool::Lease lease = readers.Take();
+    EXPECT_EQ(Count(lease.Store(), "receipts"), 1);
+    ASSERT_TRUE(db_.RecordReceipt(VisitorGift(200)).result);
+    EXPECT_EQ(Count(lease.Store(), "receipts"), 1);
+    EXPECT_DOUBLE_EQ(lease.Store().OpenQuery("SELECT SUM(total_kes) AS s FROM receipts;")->Double("s"), 100);
+  }
+  EXPECT_EQ(Count(readers.Take().Store(), "receipts"), 2);
+}
+
+TEST_F(LedgerTransactionsTest, AReaderRefusesToWrite) {
+  ReaderPool readers(path_);
+  ReaderPool::Lease lease = readers.Take();
+  EXPECT_THROW(lease.Store().Execute("INSERT INTO districts (name) VALUES ('Kibera');"), sql::Error);
+  EXPECT_EQ(Count(db_, "districts"), 0);
+}
+
+}  // namespace
+}  // namespace orvela
