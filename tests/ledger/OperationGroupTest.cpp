@@ -38,7 +38,7 @@ void SeedMembers(OrvelaDB& db, int members) {
   test::LedgerSeed seed(db);
   int64_t group = seed.Group("St. Peter");
   for (int m = 1; m <= members; ++m) {
-    char phone[16];
+    char phone[24];
     std::snprintf(phone, sizeof phone, "2547110000%02d", m);
     seed.Member("Member " + std::to_string(m), group, phone);
   }
