@@ -101,6 +101,10 @@ TEST(ProgramLife, StopEndsTheWindowLoopToo) {
   fs::permissions(tools.Path() / "xdg-open", fs::perms::owner_all);
   test::ScopedEnv displayEnv("DISPLAY", display.Name());
   test::ScopedEnv path("PATH", tools.Dir() + ":" + std::getenv("PATH"));
+  // Under the sanitizers the leak check at exit would report the desktop libraries' own caches (and
+  // its tracer crashes among WebKit's threads); the headless tests check the program's own leaks.
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  test::ScopedEnv noLeakCheck("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
 
   enum class Stop { kSignal, kRestartRequest };
   using WebView = ProgramFolder::WebView;
