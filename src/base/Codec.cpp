@@ -1,9 +1,12 @@
 #include "base/Codec.h"
 
+// The Windows build has its own primitives from the system (windows/CngCrypto.cpp).
+#ifndef _WIN32
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#endif
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -106,6 +109,7 @@ std::optional<std::string> Base64Decode(std::string_view text) {
   return out;
 }
 
+#ifndef _WIN32
 std::string Sha256(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -114,7 +118,11 @@ std::string Sha256(std::string_view bytes) {
   return std::string(reinterpret_cast<char*>(digest), length);
 }
 
+#endif
+
 std::string Sha256Hex(std::string_view bytes) { return HexLower(Sha256(bytes)); }
+
+#ifndef _WIN32
 
 std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int iterations, size_t length) {
   std::string out(length, '\0');
@@ -223,6 +231,7 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
 void WipeBytes(std::string& bytes) {
   if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
 }
+#endif
 
 namespace {
 std::string EscapeMarkup(std::string_view text, bool apostrophe) {
