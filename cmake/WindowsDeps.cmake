@@ -1,8 +1,10 @@
 # What the Windows build links in place of the Linux packages. Everything comes from the machine's
 # packages or from .deps/windows (filled by scripts/setup.sh); nothing is downloaded here.
 #   SQLite      the official amalgamation, compiled in
-#   JSON, fmt,  Debian's header-only copies, seen through a folder of their own so the cross compiler
-#   httplib     never meets the Linux system headers beside them
+#   JSON, fmt   Debian's header-only copies, seen through a folder of their own so the cross compiler
+#               never meets the Linux system headers beside them
+#   httplib     NOT YET: Debian's httplib.h holds declarations only (the code is in its Linux shared
+#               library), so the program does not link until setup.sh provides the full single header
 #   crypto      CNG (bcrypt); secrets sealed per user with DPAPI (crypt32)
 #   HTTP out    WinHTTP
 #   printers    the spooler (winspool)
