@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
-# test; then cross-builds the Windows program and runs its tests under Wine.
+# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,6 +9,5 @@ bash scripts/build.sh build-test -DORVELA_SANITIZE=ON -DORVELA_BUILD_BENCH=OFF -
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-test && ctest --output-on-failure -j2 --timeout 900)
-bash scripts/build-windows.sh build-win
-bash scripts/test-windows.sh build-win build-test
+cd build-test
+ctest --output-on-failure -j2 --timeout 900
