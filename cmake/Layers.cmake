@@ -5,14 +5,34 @@
 #   platform < base < ledger < documents < suite < access < messaging < backup < sync < business < api < app
 set(ORVELA_LAYERS platform base ledger documents suite access messaging backup sync business api app)
 
+# The platform seam's implementation is picked by the target system: posix/ or windows/.
+if(WIN32)
+  set(ORVELA_PLATFORM_FOLDER windows)
+  # Portable sources that lean on a library the Windows build does not have; windows/ folders hold
+  # their stand-ins.
+  set(ORVELA_REPLACED_SOURCES suite/CurlTransfer.cpp suite/SecretProtection.cpp app/QrMatrix.cpp)
+else()
+  set(ORVELA_PLATFORM_FOLDER posix)
+  set(ORVELA_REPLACED_SOURCES "")
+endif()
+
 set(ORVELA_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 set(previous "")
 foreach(layer ${ORVELA_LAYERS})
   if(layer STREQUAL "platform")
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/*.cpp)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
+         ${CMAKE_SOURCE_DIR}/src/platform/${ORVELA_PLATFORM_FOLDER}/*.cpp)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
   endif()
+  # A layer's windows/ folder holds what the Windows build does its own way.
+  if(WIN32 AND NOT layer STREQUAL "platform")
+    file(GLOB own CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/windows/*.cpp)
+    list(APPEND sources ${own})
+  endif()
+  foreach(replaced ${ORVELA_REPLACED_SOURCES})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${replaced})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX ".*/src/app/main\\.cpp$")
   add_library(orvela_${layer} STATIC ${sources})
   file(MAKE_DIRECTORY ${ORVELA_LAYER_ROOT}/${layer})

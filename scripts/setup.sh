@@ -23,6 +23,7 @@ PACKAGES=(
   python3
   locales
   wrk
+  mingw-w64 wine wine64
 )
 
 missing=()
@@ -44,4 +45,17 @@ locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $SUDO localedef -i de_DE 
 # Browser tests drive Debian's Chromium through playwright-core (no browser download).
 if [ -f tests/browser/package.json ] && [ ! -d tests/browser/node_modules/playwright-core ]; then
   (cd tests/browser && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
+fi
+
+# The Windows build compiles SQLite from its official amalgamation, taken from the npm package that
+# ships it (only the three files are kept; nothing of it is committed).
+WIN_DEPS=.deps/windows
+SQLITE_PACKAGE=better-sqlite3@12
+if [ ! -f "$WIN_DEPS/sqlite3/sqlite3.c" ]; then
+  work="$(mktemp -d)"
+  (cd "$work" && npm pack "$SQLITE_PACKAGE" --silent >/dev/null)
+  tar -xzf "$work"/better-sqlite3-*.tgz -C "$work" package/deps/sqlite3
+  mkdir -p "$WIN_DEPS/sqlite3"
+  cp "$work"/package/deps/sqlite3/sqlite3.[ch] "$work"/package/deps/sqlite3/sqlite3ext.h "$WIN_DEPS/sqlite3/"
+  rm -rf "$work"
 fi

@@ -1,7 +1,9 @@
 #include "api/ApiServer.h"
 
 #include <httplib.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -149,15 +151,22 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
       port_(port),
       readers_(store.Path()),
       requestReadTime_(api::kRequestReadTime) {
-  if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
+  if (appDir_.empty() || (appDir_.back() != '/' && appDir_.back() != '\\')) appDir_ += '/';
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new ThreadPerConnection; };
   // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
   // copy of the program share the port with the first instead of failing to listen.
-  server_->set_socket_options([this](int sock) {
+  server_->set_socket_options([this](socket_t sock) {
     int yes = 1;
+#ifdef _WIN32
+    // On Windows address reuse would let another program take the port from under us; exclusive
+    // use makes a second copy fail to listen, as above.
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listenSocket_ = sock;
+#endif
+    // Windows socket handles carry 32 significant bits, so they keep in an int too.
+    listenSocket_ = static_cast<int>(sock);
   });
   server_->set_payload_max_length(kMaxRequestBytes);
   server_->set_read_timeout(kSilenceLimit);

@@ -1,11 +1,14 @@
 #include "base/Codec.h"
 
+// The Windows build has its own primitives from the system (windows/CngCrypto.cpp).
+#ifndef _WIN32
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/core_names.h>
 #include <openssl/hmac.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#endif
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -104,6 +107,7 @@ std::optional<std::string> Base64Decode(std::string_view text) {
   return out;
 }
 
+#ifndef _WIN32
 std::string Sha256(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -112,7 +116,11 @@ std::string Sha256(std::string_view bytes) {
   return std::string(reinterpret_cast<char*>(digest), length);
 }
 
+#endif
+
 std::string Sha256Hex(std::string_view bytes) { return HexLower(Sha256(bytes)); }
+
+#ifndef _WIN32
 
 std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int iterations, size_t length) {
   std::string out(length, '\0');
@@ -258,6 +266,7 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
 void WipeBytes(std::string& bytes) {
   if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
 }
+#endif
 
 namespace {
 std::string EscapeMarkup(std::string_view text, bool apostrophe) {

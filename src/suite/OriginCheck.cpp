@@ -1,6 +1,10 @@
 #include "suite/OriginCheck.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 
 #include <nlohmann/json.hpp>
 

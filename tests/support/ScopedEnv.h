@@ -7,6 +7,12 @@
 
 namespace orvela::test {
 
+#ifdef _WIN32
+// The C runtime's own calls: setting a variable to "" removes it.
+inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
+
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {

@@ -2,12 +2,14 @@
 // their gateway built exactly as main builds them, the API thread on a free port, and a client.
 // Tests drive it over HTTP exactly as the interface does.
 #pragma once
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#ifndef _WIN32
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,7 +26,14 @@ namespace orvela::test {
 // A port no one listens on right now. (An httplib::Server that never listened keeps its socket
 // open, and with address reuse that socket would take the test's connections; so a plain socket.)
 inline uint16_t FreePort() {
+#ifdef _WIN32
+  // httplib.h has started Winsock; its socket type and close call stand in for the POSIX ones.
+  socket_t fd = socket(AF_INET, SOCK_STREAM, 0);
+  auto close = [](socket_t s) { closesocket(s); };
+  using socklen_t = int;
+#else
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#endif
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

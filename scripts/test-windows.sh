@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine, headless (no display), in a Wine prefix of its own inside
+# the build folder: the Windows test executable, then the exchange with the Linux program (each
+# serves, records and reads a receipt, and restores the other's backup archive).
+#   scripts/test-windows.sh [windows build folder] [Linux build folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+win="$(realpath "${1:-build-win}")"
+linux="$(realpath "${2:-build-test}")"
+export WINEPREFIX="$win/wine-prefix" WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko installers (nothing to download), no display.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+started=$SECONDS
+wineboot -i >/dev/null 2>&1
+wineserver -w
+status=0
+# Each test's temporary folders live in the prefix's own temporary folder.
+# RunProcess cases start /bin/sh, which Windows has not.
+wine "$win/tests/orvela_tests.exe" --gtest_brief=1 --gtest_filter=-RunProcessTest.* || status=1
+python3 tests/windows/exchange_e2e.py "$win/program" "$linux/orvela-vinto" "$linux/ui" || status=1
+wineserver -k || true
+echo "Windows tests under Wine: $((SECONDS - started)) s"
+exit $status

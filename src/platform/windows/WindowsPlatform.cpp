@@ -1,0 +1,116 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <thread>
+
+// windows.h renames SetCurrentDirectory to its wide form; ours keeps its own name.
+#undef SetCurrentDirectory
+
+#include "platform/Platform.h"
+#include "platform/windows/CommandLine.h"
+#include "platform/windows/WideText.h"
+
+namespace orvela::platform {
+
+using windows::Narrow;
+using windows::Wide;
+
+std::string ExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return Narrow(buffer.substr(0, n));
+    buffer.resize(buffer.size() * 2);  // a long path was cut: ask again with more room
+  }
+}
+
+char PathSeparator() { return '\\'; }
+
+// The system's own look-up already ignores case.
+std::optional<std::string> GetEnvNoCase(const std::string& name) {
+  const std::wstring key = Wide(name);
+  DWORD needed = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
+  if (needed == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(needed, L'\0');
+  DWORD n = GetEnvironmentVariableW(key.c_str(), value.data(), needed);
+  value.resize(n);
+  return Narrow(value);
+}
+
+namespace {
+// Winsock must be started in every process that uses sockets; once is enough.
+void EnsureWinsock() {
+  static const bool ready = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)ready;
+}
+}  // namespace
+
+bool IsLocalPortOpen(uint16_t port) {
+  EnsureWinsock();
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool open = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  closesocket(s);
+  return open;
+}
+
+void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+bool SetCurrentDirectory(const std::string& folder) { return SetCurrentDirectoryW(Wide(folder).c_str()) != 0; }
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
+  std::wstring line = windows::CommandLine(program, arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  // No console and no inherited handles: the program lives on its own, after us if need be.
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
+                      nullptr, nullptr, &startup, &info))
+    return false;
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+// The shell's "open" verb: the user's default browser for a web address.
+bool OpenUrl(const std::string& url) {
+  auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+std::string HostName() {
+  if (auto name = GetEnvNoCase("COMPUTERNAME"); name && !name->empty()) return *name;
+  wchar_t buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  return GetComputerNameW(buffer, &size) ? Narrow(std::wstring(buffer, size)) : std::string();
+}
+
+std::string HomeFolder() { return GetEnvNoCase("USERPROFILE").value_or(""); }
+
+std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path) {
+  HMODULE module = LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) return nullptr;
+  return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
+}
+
+// Never freed: the library's own threads may still run its code (see Platform.h).
+SharedLibrary::~SharedLibrary() = default;
+
+void* SharedLibrary::Symbol(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+}  // namespace orvela::platform

@@ -1,0 +1,94 @@
+#include <windows.h>
+
+#include <thread>
+
+#include "platform/Process.h"
+#include "platform/windows/CommandLine.h"
+#include "platform/windows/WideText.h"
+
+namespace orvela::platform {
+
+namespace {
+
+using windows::Handle;
+using windows::Own;
+
+// Reads the pipe until every writer has closed it.
+void DrainPipe(HANDLE pipe, std::string& out) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+}
+
+// A job that ends everything in it when its last handle closes: the program and whatever it
+// started go together, on a time-out and on every way out of SpawnProcess.
+Handle KillOnCloseJob() {
+  Handle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
+struct Pipe {
+  Handle read;
+  Handle write;  // inherited by the child
+};
+
+bool MakeOutputPipe(Pipe& pipe) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE r = nullptr;
+  HANDLE w = nullptr;
+  if (!CreatePipe(&r, &w, &inherit, 0)) return false;
+  pipe.read = Own(r);
+  pipe.write = Own(w);
+  return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+}  // namespace
+
+SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs) {
+  SpawnOutcome outcome;
+  Pipe output;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle nul = Own(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+  Handle job = KillOnCloseJob();
+  if (!MakeOutputPipe(output) || !nul || !job) return outcome;
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul.get();
+  startup.hStdOutput = output.write.get();
+  startup.hStdError = output.write.get();
+  PROCESS_INFORMATION info{};
+  std::wstring line = windows::CommandLine(program, arguments);
+  // Suspended until it is in the job, so nothing it starts can slip out first.
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &info))
+    return outcome;
+  Handle process(info.hProcess);
+  Handle thread(info.hThread);
+  AssignProcessToJobObject(job.get(), process.get());
+  ResumeThread(thread.get());
+  output.write.reset();  // ours closed: the pipe ends when the child's copies do
+  outcome.started = true;
+
+  std::thread reader(DrainPipe, output.read.get(), std::ref(outcome.output));
+  DWORD waited = WaitForSingleObject(process.get(), timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : INFINITE);
+  if (waited == WAIT_TIMEOUT) {
+    outcome.timedOut = true;
+    TerminateJobObject(job.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+  }
+  // A grandchild that kept the pipe open is ended with the job, so the reader finishes.
+  TerminateJobObject(job.get(), 1);
+  reader.join();
+  DWORD code = 1;
+  GetExitCodeProcess(process.get(), &code);
+  outcome.exitCode = outcome.timedOut ? 1 : static_cast<int>(code);
+  return outcome;
+}
+
+}  // namespace orvela::platform
