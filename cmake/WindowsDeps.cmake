@@ -3,8 +3,8 @@
 #   SQLite      the official amalgamation, compiled in
 #   JSON, fmt   Debian's header-only copies, seen through a folder of their own so the cross compiler
 #               never meets the Linux system headers beside them
-#   httplib     NOT YET: Debian's httplib.h holds declarations only (the code is in its Linux shared
-#               library), so the program does not link until setup.sh provides the full single header
+#   httplib     the full single header from Debian's source package (Debian's httplib.h holds only
+#               declarations; its code is in a Linux shared library)
 #   crypto      CNG (bcrypt); secrets sealed per user with DPAPI (crypt32)
 #   HTTP out    WinHTTP
 #   printers    the spooler (winspool)
@@ -13,6 +13,9 @@ set(ORVELA_WIN_DEPS ${CMAKE_SOURCE_DIR}/.deps/windows CACHE PATH "Where scripts/
 set(ORVELA_SQLITE_AMALGAMATION ${ORVELA_WIN_DEPS}/sqlite3)
 if(NOT EXISTS ${ORVELA_SQLITE_AMALGAMATION}/sqlite3.c)
   message(FATAL_ERROR "No SQLite amalgamation in ${ORVELA_SQLITE_AMALGAMATION}: run scripts/setup.sh")
+endif()
+if(NOT EXISTS ${ORVELA_WIN_DEPS}/httplib/httplib.h)
+  message(FATAL_ERROR "No full cpp-httplib header in ${ORVELA_WIN_DEPS}/httplib: run scripts/setup.sh")
 endif()
 
 # Windows 10 and later; the wide (UTF-16) forms of the system calls.
@@ -24,11 +27,12 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 set(ORVELA_HEADER_ONLY ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${ORVELA_HEADER_ONLY})
-foreach(entry nlohmann fmt httplib.h)
+foreach(entry nlohmann fmt)
   if(NOT EXISTS ${ORVELA_HEADER_ONLY}/${entry})
     file(CREATE_LINK /usr/include/${entry} ${ORVELA_HEADER_ONLY}/${entry} SYMBOLIC)
   endif()
 endforeach()
+file(CREATE_LINK ${ORVELA_WIN_DEPS}/httplib/httplib.h ${ORVELA_HEADER_ONLY}/httplib.h SYMBOLIC)
 
 add_library(sqlite3_amalgamation STATIC ${ORVELA_SQLITE_AMALGAMATION}/sqlite3.c)
 target_include_directories(sqlite3_amalgamation SYSTEM PUBLIC ${ORVELA_SQLITE_AMALGAMATION})
@@ -57,4 +61,4 @@ add_library(CURL::libcurl ALIAS orvela_win_http)
 add_library(orvela_win_qr INTERFACE)
 add_library(PkgConfig::QRENCODE ALIAS orvela_win_qr)
 
-set(CUPS_LIBRARY winspool ws2_32 iphlpapi shell32 ole32 uuid)
+set(CUPS_LIBRARY winspool ws2_32 iphlpapi shell32 ole32 uuid user32 gdi32)

@@ -59,3 +59,28 @@ if [ ! -f "$WIN_DEPS/sqlite3/sqlite3.c" ]; then
   cp "$work"/package/deps/sqlite3/sqlite3.[ch] "$work"/package/deps/sqlite3/sqlite3ext.h "$WIN_DEPS/sqlite3/"
   rm -rf "$work"
 fi
+
+# cpp-httplib for the Windows build: Debian's -dev package holds only declarations (its code is in a
+# Linux shared library), so the full single header comes from Debian's source package of the same
+# release, with Debian's patches applied. The source index lives in a folder of its own, so the
+# machine's apt configuration is left as it is.
+HTTPLIB_VERSION="$(dpkg-query -W -f='${source:Version}' libcpp-httplib-dev)"
+if [ ! -f "$WIN_DEPS/httplib/httplib.h" ] || [ "$(cat "$WIN_DEPS/httplib/version" 2>/dev/null)" != "$HTTPLIB_VERSION" ]; then
+  work="$(mktemp -d)"
+  mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/sources"
+  for list in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$list" ] && sed -n 's/^Types: *deb *$/Types: deb-src/;p' "$list" >"$work/sources/$(basename "$list")"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >"$work/sources/from-sources-list.list"
+  fi
+  apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/sources"
+    -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o APT::Sandbox::User=root -qq)
+  apt-get "${apt_options[@]}" update
+  (cd "$work" && apt-get "${apt_options[@]}" source --download-only "cpp-httplib=$HTTPLIB_VERSION" >/dev/null)
+  (cd "$work" && dpkg-source --no-check -x ./*.dsc httplib-source >/dev/null)
+  mkdir -p "$WIN_DEPS/httplib"
+  cp "$work/httplib-source/httplib.h" "$WIN_DEPS/httplib/httplib.h"
+  echo "$HTTPLIB_VERSION" >"$WIN_DEPS/httplib/version"
+  rm -rf "$work"
+fi
