@@ -1,7 +1,5 @@
 #include "backup/BackupArchive.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
@@ -43,36 +41,25 @@ constexpr size_t kStreamBlock = 32;
 constexpr size_t kBytesPerWorker = 1 << 20;
 constexpr unsigned kMostWorkers = 4;
 
-struct DigestFree {
-  void operator()(EVP_MD* md) const { EVP_MD_free(md); }
-};
-struct DigestContextFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-// XORs keystream blocks [first, last) into data. One digest, fetched once, and one context serve
-// every block, and the block input is laid out once with only its counter changing: making a
-// context and looking SHA-256 up for each block cost more than the hashing.
-bool XorBlocks(std::string_view key, std::string_view iv, char* data, size_t size, uint64_t first, uint64_t last) {
-  std::unique_ptr<EVP_MD, DigestFree> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr));
-  std::unique_ptr<EVP_MD_CTX, DigestContextFree> ctx(EVP_MD_CTX_new());
-  if (!sha256 || !ctx) return false;
+// XORs keystream blocks [first, last) into data. One stream serves every block, and the block input
+// is laid out once with only its counter changing: a fresh context per block cost more than the
+// hashing. False when SHA-256 fails (the caller throws: a worker thread must not).
+bool XorBlocks(std::string_view key, std::string_view iv, char* data, size_t size, uint64_t first, uint64_t last) try {
+  Sha256Stream digest;
   std::string input;
   input.append(key).append(iv).append(8, '\0');
   auto* counter = reinterpret_cast<unsigned char*>(input.data() + key.size() + iv.size());
-  unsigned char stream[EVP_MAX_MD_SIZE];
+  unsigned char stream[kStreamBlock];
   for (uint64_t block = first; block < last; ++block) {
     for (int i = 0; i < 8; ++i) counter[i] = static_cast<unsigned char>(block >> (56 - 8 * i));
-    unsigned int length = 0;
-    if (EVP_DigestInit_ex2(ctx.get(), sha256.get(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), input.data(), input.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx.get(), stream, &length) != 1 || length < kStreamBlock)
-      return false;
+    digest.Add(input).FinishInto(stream);
     size_t offset = block * kStreamBlock;
     size_t count = std::min(kStreamBlock, size - offset);
     for (size_t i = 0; i < count; ++i) data[offset + i] ^= static_cast<char>(stream[i]);
   }
   return true;
+} catch (const std::runtime_error&) {
+  return false;
 }
 
 unsigned WorkersFor(size_t bytes) {

@@ -190,10 +190,16 @@ Sha256Stream& Sha256Stream::Add(std::string_view bytes) {
 }
 
 std::string Sha256Stream::Finish() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
+  std::string digest(32, '\0');
+  FinishInto(reinterpret_cast<unsigned char*>(digest.data()));
+  return digest;
+}
+
+void Sha256Stream::FinishInto(unsigned char* out) {
   unsigned int length = 0;
-  EVP_DigestFinal_ex(context_.get(), digest, &length);
-  return std::string(reinterpret_cast<char*>(digest), length);
+  if (EVP_DigestFinal_ex(context_.get(), out, &length) != 1 || length != 32 ||
+      EVP_DigestInit_ex2(context_.get(), nullptr, nullptr) != 1)
+    throw std::runtime_error("SHA-256 is not available");
 }
 
 std::optional<std::string> RandomBytes(size_t count) {

@@ -38,6 +38,9 @@ class Sha256Stream {
   Sha256Stream();
   Sha256Stream& Add(std::string_view bytes);
   std::string Finish();  // the 32-byte digest
+  // Writes the 32-byte digest to out and starts the stream afresh: many short digests through one
+  // stream (a keystream) cost no allocation each.
+  void FinishInto(unsigned char* out);
 
  private:
   struct Free {

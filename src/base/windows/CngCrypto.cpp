@@ -103,6 +103,18 @@ std::string HmacSha256(std::string_view key, std::string_view message) {
   return Digest(HmacProvider(), key.empty() ? std::string_view(&kNoKey, 0) : key, message, "HMAC-SHA-256");
 }
 
+std::string HmacSha256(std::string_view key, std::initializer_list<std::string_view> pieces) {
+  static const char kNoKey = 0;
+  std::string_view usedKey = key.empty() ? std::string_view(&kNoKey, 0) : key;
+  evp_md_ctx_st context;
+  std::string digest(kDigestBytes, '\0');
+  bool ok = Succeeded(BCryptCreateHash(HmacProvider(), &context.hash, nullptr, 0, Bytes(usedKey), Size(usedKey), 0));
+  for (std::string_view piece : pieces) ok = ok && Succeeded(BCryptHashData(context.hash, Bytes(piece), Size(piece), 0));
+  if (!ok || !Succeeded(BCryptFinishHash(context.hash, Bytes(digest), Size(digest), 0)))
+    throw std::runtime_error("HMAC-SHA-256 is not available");
+  return digest;
+}
+
 std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int iterations, size_t length) {
   std::string out(length, '\0');
   if (!Succeeded(BCryptDeriveKeyPBKDF2(HmacProvider(), Bytes(secret), Size(secret), Bytes(salt), Size(salt),
@@ -125,8 +137,18 @@ Sha256Stream& Sha256Stream::Add(std::string_view bytes) {
 
 std::string Sha256Stream::Finish() {
   std::string digest(kDigestBytes, '\0');
-  BCryptFinishHash(context_->hash, Bytes(digest), Size(digest), 0);
+  FinishInto(reinterpret_cast<unsigned char*>(digest.data()));
   return digest;
+}
+
+// A finished CNG hash cannot take more data, so the stream gets a new one.
+void Sha256Stream::FinishInto(unsigned char* out) {
+  BCRYPT_HASH_HANDLE next = nullptr;
+  if (!Succeeded(BCryptFinishHash(context_->hash, out, kDigestBytes, 0)) ||
+      !Succeeded(BCryptCreateHash(Sha256Provider(), &next, nullptr, 0, nullptr, 0, 0)))
+    throw std::runtime_error("SHA-256 is not available");
+  BCryptDestroyHash(context_->hash);
+  context_->hash = next;
 }
 
 std::optional<std::string> RandomBytes(size_t count) {
@@ -164,6 +186,13 @@ std::optional<std::string> AesGcmOpen(std::string_view key, std::string_view non
   ULONG written = 0;
   if (!Succeeded(BCryptDecrypt(handle.get(), sealed.empty() ? nullptr : Bytes(sealed), Size(sealed), &info, nullptr, 0,
                                plain.empty() ? nullptr : Bytes(plain), Size(plain), &written, 0))) {
+    WipeBytes(plain);
+    return std::nullopt;
+  }
+  // The tag is checked again here: Wine's implementation of this API returns the plaintext without
+  // checking it, and a tampered secret must never read as a good one.
+  std::optional<std::string> resealed = AesGcmSeal(key, nonce, aad, plain);
+  if (!resealed || !ConstantTimeEquals(std::string_view(*resealed).substr(resealed->size() - kGcmTagBytes), tag)) {
     WipeBytes(plain);
     return std::nullopt;
   }
