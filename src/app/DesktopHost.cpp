@@ -27,7 +27,7 @@ std::string FindAppIcon(const std::string& folder) {
 
 bool RunWebViewHost(const std::string& title, const std::string& url, int width, int height) {
   std::string folder = AppDir();
-  std::string libraryPath = folder + "libzendri_webview.so";
+  std::string libraryPath = folder + platform::SharedLibraryFileName("zendri_webview");
   std::error_code ec;
   if (!fs::exists(libraryPath, ec)) return false;
   std::string icon = FindAppIcon(folder);

@@ -5,7 +5,7 @@
 
 namespace orvela::app {
 
-// Loads libzendri_webview.so from the executable's folder and runs its "zendri_run_webview2"
+// Loads the web-view library (libzendri_webview.so; zendri_webview.dll on Windows) from the executable's folder and runs its "zendri_run_webview2"
 // export; true only when the export returned exactly 1 (its window has closed).
 bool RunWebViewHost(const std::string& title, const std::string& url, int width, int height);
 // Opens the URL in the browser and shows the controller window until it is closed. With no

@@ -22,8 +22,9 @@ void ListBackups(const std::string& slug, const std::string& folder, const std::
 // Synchronised folders of the usual services under the home folder (and the OneDrive variables).
 nlohmann::ordered_json DetectSyncFolders(const std::string& slug, const std::string& home);
 
-// The folder dialog's command line for the given initial folder (empty: the dialog's default).
-std::vector<std::string> FolderPickerArguments(const std::string& initialPath);
+// The folder the dialog opens in: the given one, trimmed, when it is an existing folder; otherwise
+// empty (the dialog's own default).
+std::string PickerStartFolder(const std::string& initialPath);
 
 BackupReply BackupStatus(const SuiteContext& context, SettingsFiles& files);
 BackupReply PickBackupFolder(const nlohmann::json& request);

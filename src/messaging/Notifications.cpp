@@ -4,12 +4,13 @@
 #include "base/Text.h"
 #include "messaging/JsonList.h"
 #include "messaging/MessagingSettings.h"
-#include "suite/HttpRunner.h"
+#include "platform/Desktop.h"
 
 namespace orvela::messaging {
 
 namespace {
 constexpr size_t kNotificationCap = 25;
+constexpr int kOnScreenMs = 4000;
 constexpr int kShowTimeoutMs = 4500;
 }  // namespace
 
@@ -38,12 +39,7 @@ bool Notify(const SuiteContext& context, SettingsFiles& files, const std::string
   bool enabled = BoolMember(ReadIntegrationSettings(context, files), "notificationsEnabled", true);
   AddNotification(context, files, heading, text, kind);
   if (!force && !enabled) return false;
-  // Arguments travel as a vector, so title and body reach the desktop exactly as written.
-  suite::ProcessResult shown = suite::RunProcess(
-      "notify-send",
-      {"--app-name=" + context.AppName(), "--icon=dialog-information", "--expire-time=4000", "--", heading, text},
-      kShowTimeoutMs);
-  return shown.ok;
+  return platform::ShowNotification({context.AppName(), heading, text, kOnScreenMs}, kShowTimeoutMs);
 }
 
 void HandleNotify(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply) {

@@ -46,6 +46,9 @@ bool HoldInstanceLock(const std::string& path, const std::string& text);
 // A loaded shared library. It stays mapped for the life of the process even after this object
 // goes: a library such as a web view starts threads of its own that may still run when its entry
 // point has returned, and unmapping their code under them crashes the program.
+// The file name this system gives a shared library: "lib<stem>.so" here, "<stem>.dll" on Windows.
+std::string SharedLibraryFileName(const std::string& stem);
+
 class SharedLibrary {
  public:
   static std::unique_ptr<SharedLibrary> Load(const std::string& path);

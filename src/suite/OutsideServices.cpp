@@ -37,24 +37,4 @@ std::string VaultDeleteUrl(const std::string& base, const std::string& slug, con
   return base + "/api/suite/" + slug + "/cloud-backup/delete/" + encodedId;
 }
 
-std::string PickFolderDialog(const std::string& title, const std::string& initialFolder) {
-  std::vector<std::string> args = {"--file-selection", "--directory", "--title=" + title};
-  if (!initialFolder.empty()) {
-    std::string start = initialFolder;
-    if (start.back() != '/') start += '/';  // zenity opens a folder only when the name ends in "/"
-    args.push_back("--filename=" + start);
-  }
-  ProcessResult r = RunProcess("zenity", args, kFolderDialogTimeoutMs);
-  if (!r.ok) return {};
-  // Toolkit warnings share the output; the choice is the last line.
-  size_t lineStart = r.output.rfind('\n');
-  return Trim(lineStart == std::string::npos ? r.output : r.output.substr(lineStart + 1));
-}
-
-bool ShowDesktopNotification(const std::string& title, const std::string& body) {
-  return RunProcess("notify-send", {"-t", std::to_string(kNotificationTimeoutMs), "--", title, body},
-                    kNotificationTimeoutMs)
-      .ok;
-}
-
 }  // namespace orvela::suite

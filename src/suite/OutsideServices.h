@@ -38,16 +38,8 @@ std::string VaultDeleteUrl(const std::string& base, const std::string& slug, con
 
 // --- Desktop facilities: time-out of each call (milliseconds) -------------------------------------
 constexpr int kLanAddressTimeoutMs = 3500;
-constexpr int kFolderDialogTimeoutMs = 120000;
 constexpr int kModemSendTimeoutMs = 9000;  // per number
 constexpr int kHardwareScanTimeoutMs = 8000;
 constexpr int kPrintTimeoutMs = 8000;
-constexpr int kNotificationTimeoutMs = 4500;
-
-// The folder dialog ("zenity --file-selection --directory" with the title and initial folder):
-// the chosen folder, or "" when cancelled, timed out or zenity is missing.
-std::string PickFolderDialog(const std::string& title, const std::string& initialFolder);
-// A desktop notification ("notify-send", shown for 4500 ms); true when it was handed over.
-bool ShowDesktopNotification(const std::string& title, const std::string& body);
 
 }  // namespace orvela::suite

@@ -10,6 +10,7 @@
 #include "backup/SafeFiles.h"
 #include "base/Files.h"
 #include "ledger/OrvelaDB.h"
+#include "platform/Platform.h"
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
 #include "support/TempDir.h"
@@ -87,7 +88,7 @@ TEST_F(BackupRunTest, ArchiveOpensWithThePasswordAndHoldsTheLedger) {
   EXPECT_EQ(reply.body["status"], "ok");
   std::string fileName = reply.body["fileName"];
   EXPECT_EQ(reply.body["message"], "Backup saved safely on this device (" + fileName + ").");
-  EXPECT_EQ(reply.body["localPath"], context.AppDir() + "backups/" + fileName);
+  EXPECT_EQ(reply.body["localPath"], context.AppDir() + "backups" + platform::PathSeparator() + fileName);
   EXPECT_FALSE(reply.body.contains("dataBase64"));
   auto archive = ReadWholeFile(reply.body["localPath"]);
   ASSERT_TRUE(archive.has_value());
@@ -148,7 +149,7 @@ TEST_F(BackupRunTest, SharedFolderCopyIsPruned) {
   std::string fileName = reply.body["fileName"];
   EXPECT_EQ(reply.body["status"], "ok");
   EXPECT_EQ(reply.body["networkSaved"], true);
-  EXPECT_EQ(reply.body["networkPath"], shared + "/" + fileName);
+  EXPECT_EQ(reply.body["networkPath"], shared + platform::PathSeparator() + fileName);
   EXPECT_EQ(reply.body["message"], "Backup saved safely to Device & Your Drive folder (" + fileName + ").");
   EXPECT_EQ(Names(shared), (std::vector<std::string>{"orvela-vinto_20200103_080000.zndbkp",
                                                      "orvela-vinto_20200104_080000.zndbkp", fileName}));
@@ -206,11 +207,9 @@ namespace {
 
 TEST(FolderPicker, OpensAtAnExistingInitialFolderOnly) {
   test::TempDir dir;
-  const std::string title = "--title=Choose Backup Folder (Google Drive, OneDrive, Dropbox, USB or PC Folder)";
-  EXPECT_EQ(FolderPickerArguments(dir.Dir() + "missing"),
-            (std::vector<std::string>{"--file-selection", "--directory", title}));
-  EXPECT_EQ(FolderPickerArguments(" " + dir.Path().string() + " "),
-            (std::vector<std::string>{"--file-selection", "--directory", title, "--filename=" + dir.Dir()}));
+  EXPECT_EQ(PickerStartFolder(dir.Dir() + "missing"), "");
+  EXPECT_EQ(PickerStartFolder(""), "");
+  EXPECT_EQ(PickerStartFolder(" " + dir.Path().string() + " "), dir.Path().string());
 }
 
 TEST(DetectSyncFolders, FindsServiceFoldersUnderHomeOnce) {
@@ -221,7 +220,8 @@ TEST(DetectSyncFolders, FindsServiceFoldersUnderHomeOnce) {
   ASSERT_EQ(found.size(), 3u) << found.dump();
   EXPECT_EQ(found[0]["name"], "Google Drive");
   EXPECT_EQ(found[0]["root"], home.Dir() + "Google Drive");
-  EXPECT_EQ(found[0]["path"], home.Dir() + "Google Drive/Zendri Backups/orvela-vinto");
+  const std::string sep(1, platform::PathSeparator());
+  EXPECT_EQ(found[0]["path"], home.Dir() + "Google Drive" + sep + "Zendri Backups" + sep + "orvela-vinto");
   EXPECT_EQ(found[1]["name"], "Dropbox");
   EXPECT_EQ(found[2]["name"], "Nextcloud");
   EXPECT_EQ(DetectSyncFolders("orvela-vinto", "").size(), 0u);

@@ -105,6 +105,8 @@ std::string HomeFolder() {
   return home ? home : "";
 }
 
+std::string SharedLibraryFileName(const std::string& stem) { return "lib" + stem + ".so"; }
+
 std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) return nullptr;

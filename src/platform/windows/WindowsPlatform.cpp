@@ -100,6 +100,8 @@ std::string HostName() {
 
 std::string HomeFolder() { return GetEnvNoCase("USERPROFILE").value_or(""); }
 
+std::string SharedLibraryFileName(const std::string& stem) { return stem + ".dll"; }
+
 std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path) {
   HMODULE module = LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module) return nullptr;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/Platform.h"
+#include "platform/windows/WindowsStopEvent.h"
 
 namespace orvela::platform {
 
@@ -43,6 +44,15 @@ void RequestStop() {
   g_stopNumber = SIGTERM;
   if (g_stopEvent) SetEvent(g_stopEvent);
 }
+
+namespace windows {
+
+HANDLE StopEvent() {
+  PrepareStopSignals();
+  return g_stopEvent;
+}
+
+}  // namespace windows
 
 long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 

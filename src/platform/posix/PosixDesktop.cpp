@@ -1,0 +1,43 @@
+// The folder dialog and notifications through the desktop's small helper programs (zenity and
+// notify-send), each given an argument vector, so titles and texts reach the desktop exactly as
+// written.
+#include "platform/Desktop.h"
+
+#include "platform/Process.h"
+
+namespace orvela::platform {
+
+namespace {
+
+std::string LastLineTrimmed(const std::string& output) {
+  // Toolkit warnings share the output; the choice is the last line.
+  std::string line = output;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (size_t newline = line.rfind('\n'); newline != std::string::npos) line.erase(0, newline + 1);
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> PickFolder(const std::string& title, const std::string& startFolder, int timeoutMs) {
+  std::vector<std::string> args = {"--file-selection", "--directory", "--title=" + title};
+  // zenity opens inside the folder only when its name ends in a separator.
+  if (!startFolder.empty()) args.push_back("--filename=" + startFolder + (startFolder.back() == '/' ? "" : "/"));
+  SpawnOutcome run = SpawnProcess("zenity", args, timeoutMs);
+  // A missing zenity, a closed dialog and the time-out all read as cancelled.
+  if (!run.started || run.timedOut || run.exitCode != 0) return std::nullopt;
+  std::string chosen = LastLineTrimmed(run.output);
+  if (chosen.empty()) return std::nullopt;
+  return chosen;
+}
+
+bool ShowNotification(const DesktopNotification& notification, int timeoutMs) {
+  SpawnOutcome shown = SpawnProcess(
+      "notify-send",
+      {"--app-name=" + notification.appName, "--icon=dialog-information",
+       "--expire-time=" + std::to_string(notification.showMs), "--", notification.title, notification.body},
+      timeoutMs);
+  return shown.started && !shown.timedOut && shown.exitCode == 0;
+}
+
+}  // namespace orvela::platform
