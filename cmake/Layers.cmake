@@ -10,7 +10,7 @@ if(WIN32)
   set(ORVELA_PLATFORM_FOLDER windows)
   # Portable sources that lean on a library the Windows build does not have; windows/ folders hold
   # their stand-ins.
-  set(ORVELA_REPLACED_SOURCES suite/CurlTransfer.cpp suite/SecretProtection.cpp app/QrMatrix.cpp)
+  set(ORVELA_REPLACED_SOURCES suite/CurlTransfer.cpp suite/SecretProtection.cpp suite/ApplyScript.cpp app/QrMatrix.cpp)
 else()
   set(ORVELA_PLATFORM_FOLDER posix)
   set(ORVELA_REPLACED_SOURCES "")

@@ -18,4 +18,9 @@ struct SpawnOutcome {
 // and returns its output. timeoutMs <= 0 waits without limit. Standard input is /dev/null.
 SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs);
 
+// Starts a script of the system's own shell (sh here, a batch file on Windows) with the arguments,
+// detached, so it may outlive the program. The arguments are only paths and numbers the program
+// made itself; where the shell would read one as anything but text, nothing is started (false).
+bool StartScriptDetached(const std::string& script, const std::vector<std::string>& arguments);
+
 }  // namespace orvela::platform

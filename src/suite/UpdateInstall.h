@@ -9,11 +9,7 @@
 
 namespace orvela::suite {
 
-// The script's fixed text: apply_update.sh PROGRAM NEW_FILE [PID]. With a PID it first waits
-// (up to about 30 s) for that process to end.
-const std::string& ApplyScriptText();
-
-// Writes the script to "apply_update.sh" in updatesFolder (replacing an older one); its full path,
+// Writes the script (see ApplyScript.h) to its file in updatesFolder (replacing an older one); its full path,
 // or "" when it could not be written.
 std::string WriteApplyScript(const std::string& updatesFolder);
 
@@ -27,7 +23,7 @@ struct PendingInstall {
 // empty members when none is pending.
 PendingInstall TakePendingInstall(UpdateState& state);
 
-// Starts the script with /bin/sh, detached, to replace programPath once process processId has
+// Starts the script with the system's shell, detached, to replace programPath once process processId has
 // ended (0: do not wait). False when nothing is pending, the script is gone, or it could not be started.
 bool StartInstall(const PendingInstall& install, const std::string& programPath, long processId);
 

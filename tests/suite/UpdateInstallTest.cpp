@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "suite/HttpRunner.h"
+#include "suite/ApplyScript.h"
 #include "suite/UpdateInstall.h"
 #include "support/Eventually.h"
 #include "support/ScopedEnv.h"

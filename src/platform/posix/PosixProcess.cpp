@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/Platform.h"
 #include "platform/Process.h"
 
 extern char** environ;
@@ -169,6 +170,12 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
   // Read the pipe dry once more: what the program printed just before it ended.
   if (pipeOpen) ReadAvailable(readEnd.Get(), outcome.output);
   return outcome;
+}
+
+bool StartScriptDetached(const std::string& script, const std::vector<std::string>& arguments) {
+  std::vector<std::string> shellArguments = {script};
+  shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+  return StartDetached("/bin/sh", shellArguments);
 }
 
 }  // namespace orvela::platform

@@ -91,4 +91,43 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
   return outcome;
 }
 
+namespace {
+
+// Inside double quotes cmd.exe still expands %NAME% and, with delayed expansion, !NAME!, and a quote
+// would end the quoting: a piece holding any of them, or a line break, is refused rather than run.
+bool SafeForBatchLine(const std::string& piece) {
+  return piece.find_first_of("\"%!\r\n") == std::string::npos;
+}
+
+std::wstring CommandInterpreter() {
+  wchar_t folder[MAX_PATH] = {};
+  UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::wstring(folder, length) + L"\\cmd.exe";
+}
+
+}  // namespace
+
+// cmd.exe /s /c takes everything between the outer pair of quotes as the command, so each piece
+// keeps its own quotes and no argument-splitting rules of the C runtime apply.
+bool StartScriptDetached(const std::string& script, const std::vector<std::string>& arguments) {
+  std::wstring interpreter = CommandInterpreter();
+  if (interpreter.empty() || !SafeForBatchLine(script)) return false;
+  std::wstring command = L"\"" + windows::Wide(script) + L"\"";
+  for (const std::string& argument : arguments) {
+    if (!SafeForBatchLine(argument)) return false;
+    command += L" \"" + windows::Wide(argument) + L"\"";
+  }
+  std::wstring line = L"cmd.exe /d /v:off /s /c \"" + command + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE,
+                      DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info))
+    return false;
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
 }  // namespace orvela::platform
