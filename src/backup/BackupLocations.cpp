@@ -10,8 +10,9 @@
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/Text.h"
+#include "platform/Desktop.h"
+#include "platform/Drives.h"
 #include "platform/Platform.h"
-#include "suite/HttpRunner.h"
 
 namespace orvela::backup {
 
@@ -43,10 +44,15 @@ std::string ModifiedAt(const fs::path& path) {
 }
 
 // The folder as an absolute, normalised path without a trailing separator.
+// Windows takes either separator; here only "/" is one.
+bool EndsInSeparator(const std::string& path) {
+  return !path.empty() && (path.back() == '/' || path.back() == platform::PathSeparator());
+}
+
 std::string Expanded(const std::string& folder) {
   std::error_code ec;
   std::string out = fs::absolute(fs::path(folder), ec).lexically_normal().string();
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  while (out.size() > 1 && EndsInSeparator(out) && fs::path(out) != fs::path(out).root_path()) out.pop_back();
   return out;
 }
 
@@ -61,7 +67,7 @@ Folders ConfiguredFolders(const SuiteContext& context, SettingsFiles& files) {
 }  // namespace
 
 std::string WithSeparator(const std::string& folder) {
-  if (!folder.empty() && folder.back() == platform::PathSeparator()) return folder;
+  if (EndsInSeparator(folder)) return folder;
   return folder + platform::PathSeparator();
 }
 
@@ -131,16 +137,9 @@ ordered_json DetectSyncFolders(const std::string& slug, const std::string& home)
   return found;
 }
 
-std::vector<std::string> FolderPickerArguments(const std::string& initialPath) {
-  std::vector<std::string> args;
-  args.reserve(4);
-  args.emplace_back("--file-selection");
-  args.emplace_back("--directory");
-  args.emplace_back(std::string("--title=") + kPickerTitle);
+std::string PickerStartFolder(const std::string& initialPath) {
   std::string initial = Trim(initialPath);
-  // The dialog opens inside the folder named by --filename when it ends in a separator.
-  if (IsFolder(initial)) args.push_back("--filename=" + WithSeparator(initial));
-  return args;
+  return IsFolder(initial) ? initial : std::string();
 }
 
 BackupReply BackupStatus(const SuiteContext& context, SettingsFiles& files) {
@@ -194,12 +193,11 @@ BackupReply BackupStatus(const SuiteContext& context, SettingsFiles& files) {
 }
 
 BackupReply PickBackupFolder(const nlohmann::json& request) {
-  // A missing zenity, a closed dialog and the time-out all read as cancelled.
-  suite::ProcessResult run =
-      suite::RunProcess("zenity", FolderPickerArguments(TextMember(request, "initialPath")), kPickerTimeoutMs);
-  std::string path = Trim(run.output);
+  std::optional<std::string> chosen =
+      platform::PickFolder(kPickerTitle, PickerStartFolder(TextMember(request, "initialPath")), kPickerTimeoutMs);
+  std::string path = chosen ? Trim(*chosen) : std::string();
   BackupReply reply;
-  if (run.ok && !path.empty()) {
+  if (!path.empty()) {
     reply.body["ok"] = true;
     reply.body["path"] = path;
   } else {
@@ -215,9 +213,8 @@ Result CheckChosenBackupFolder(const SuiteContext& context, const std::string& f
   std::error_code ec;
   fs::path canonical = fs::weakly_canonical(fs::path(chosen), ec);
   if (!ec && fs::path(chosen).is_absolute()) {
-    std::vector<std::string> roots = {context.AppDir(), platform::HomeFolder(), "/media", "/mnt", "/run/media", "/srv",
-                                      "/net"};
-    for (const std::string& root : roots) {
+    if (platform::IsOnAttachedDrive(canonical)) return Result::Ok();
+    for (const std::string& root : {context.AppDir(), platform::HomeFolder()}) {
       if (Trim(root).empty()) continue;
       fs::path base = fs::weakly_canonical(fs::path(Expanded(root)), ec);
       if (ec || base == base.root_path()) continue;

@@ -8,7 +8,7 @@
 
 namespace orvela::suite {
 
-extern const char* const kOsTag;        // "linux64"
+extern const char* const kOsTag;        // "linux64"; "win64" in the Windows build
 
 struct HttpResult {
   bool ok = false;

@@ -58,7 +58,9 @@ TEST_F(ReportRoutesTest, ExportKindWithPathSeparatorsAndDotsStaysInsideExports) 
   // Every report file written is a direct child of exports (the interface page lives in ui/).
   for (const auto& entry : std::filesystem::recursive_directory_iterator(srv_.Dir().Path())) {
     if (entry.is_regular_file() && entry.path().filename().string().rfind("official_report", 0) == 0) {
-      EXPECT_EQ(entry.path().parent_path().string() + "/", exports) << entry.path();
+      EXPECT_EQ(entry.path().parent_path().lexically_normal(),
+                std::filesystem::path(exports).parent_path().lexically_normal())
+          << entry.path();
     }
   }
 }

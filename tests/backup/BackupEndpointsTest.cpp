@@ -6,6 +6,7 @@
 #include "backup/CloudVault.h"
 #include "base/Codec.h"
 #include "base/Text.h"
+#include "platform/Platform.h"
 #include "support/FakeServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TestServer.h"
@@ -17,6 +18,16 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const std::string kPassword = "Harambee2025";
+// Where an attached drive, a USB stick and the system's own files are on each system.
+#ifdef _WIN32
+const char kAttachedShare[] = "D:\\share";
+const char kUsbFolder[] = "E:\\Church";
+const char kSystemFolder[] = "C:\\Windows\\System32\\Tasks";
+#else
+const char kAttachedShare[] = "/mnt/share";
+const char kUsbFolder[] = "/media/usb/Church";
+const char kSystemFolder[] = "/etc/cron.d";
+#endif
 
 // Records visitor receipts through the receipt endpoint, as the interface does; the numbers given.
 std::vector<std::string> AddReceipts(test::TestServer& srv, const std::string& giver, int count) {
@@ -72,7 +83,7 @@ TEST(BackupEndpoints, SettingsRules) {
       {{{"interval", "monthly"}}, "interval", "daily"},
       {{{"cloudEmail", "  Treasurer@Church.ORG "}}, "cloudEmail", "treasurer@church.org"},
       {{{"localFolder", "   "}}, "localFolder", srv.Dir().Dir() + "backups"},
-      {{{"networkFolder", " /mnt/share "}}, "networkFolder", "/mnt/share"},
+      {{{"networkFolder", " " + std::string(kAttachedShare) + " "}}, "networkFolder", kAttachedShare},
   };
   for (const Case& c : cases) {
     auto reply = srv.Post("/api/zendri/backup/config", c.request);
@@ -224,7 +235,7 @@ TEST(BackupEndpoints, StatusListsArchivesOnceAndMarksOtherPrograms) {
   EXPECT_EQ(backups[0]["matchesApp"], true);
   EXPECT_EQ(backups[0]["sizeBytes"], 2);
   EXPECT_EQ(backups[0]["location"], "On This Device");
-  EXPECT_EQ(backups[0]["fullPath"], local + "/orvela-vinto_20250102_080000.zndbkp");
+  EXPECT_EQ(backups[0]["fullPath"], local + platform::PathSeparator() + "orvela-vinto_20250102_080000.zndbkp");
   EXPECT_EQ(backups[0]["modifiedAt"].get<std::string>().size(), 19u);
   EXPECT_EQ(backups[1]["fileName"], "orvela-vinto_20250101_080000.zndbkp");
   EXPECT_EQ(backups[2]["fileName"], "kanisa-books_20250103_080000.zndbkp");
@@ -379,9 +390,9 @@ TEST(BackupEndpoints, BackupFoldersAreOnlyWhereAUserWouldKeepThem) {
     json request;
   };
   const Case cases[] = {
-      {"/api/zendri/backup/config", {{"localFolder", "/etc/cron.d"}}},
+      {"/api/zendri/backup/config", {{"localFolder", kSystemFolder}}},
       {"/api/zendri/backup/config", {{"networkFolder", "relative/folder"}}},
-      {"/api/zendri/backup/config", {{"localFolder", srv.Dir().Dir() + "../../etc"}}},
+      {"/api/zendri/backup/config", {{"localFolder", srv.Dir().Dir() + "../../../../etc"}}},
       {"/api/zendri/backup/run-now", {{"passphrase", "Harambee2025"}, {"networkFolder", "/usr/lib"}}},
       {"/api/zendri/backup/run-now", {{"passphrase", "Harambee2025"}, {"localFolder", "/proc/self"}}},
   };
@@ -390,9 +401,9 @@ TEST(BackupEndpoints, BackupFoldersAreOnlyWhereAUserWouldKeepThem) {
     EXPECT_EQ(reply.status, 422) << c.request;
     EXPECT_EQ(reply.Json()["error"], refused) << c.request;
   }
-  EXPECT_FALSE(fs::exists("/etc/cron.d/orvela"));
+  EXPECT_FALSE(fs::exists(std::string(kSystemFolder) + "/orvela"));
   EXPECT_EQ(srv.Get("/api/zendri/backup/status").Json()["config"]["localFolder"], srv.Dir().Dir() + "backups");
-  EXPECT_EQ(srv.Post("/api/zendri/backup/config", {{"networkFolder", "/media/usb/Church"}}).status, 200);
+  EXPECT_EQ(srv.Post("/api/zendri/backup/config", {{"networkFolder", kUsbFolder}}).status, 200);
 }
 
 }  // namespace

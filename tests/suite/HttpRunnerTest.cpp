@@ -58,7 +58,7 @@ TEST_F(HttpRunnerTest, LowerCaseMethodIsSentUpperCaseWithBodyAndFixedHeaders) {
   EXPECT_EQ(seen[0].body, R"({"a":1})");
   EXPECT_EQ(seen[0].Header("Content-Type"), "application/json");
   EXPECT_EQ(seen[0].Header("Accept"), "application/json");
-  EXPECT_EQ(seen[0].Header("User-Agent"), "ZendriSuite/1.2.0 (linux64)");
+  EXPECT_EQ(seen[0].Header("User-Agent"), "ZendriSuite/1.2.0 (" + std::string(kOsTag) + ")");
 }
 
 TEST_F(HttpRunnerTest, GetNeverSendsTheBodyItIsGiven) {

@@ -3,13 +3,19 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 
 #include "platform/Platform.h"
+#include "platform/Printers.h"
 #include "platform/Process.h"
+#include "platform/SerialPort.h"
 #include "platform/windows/CommandLine.h"
 #include "platform/windows/WideText.h"
 #include "suite/SecretProtection.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 namespace orvela {
@@ -105,6 +111,47 @@ TEST(WindowsSecrets, SealedPerUserPlainValuesReadAndForeignSealsReadEmpty) {
       {sealed->substr(0, sealed->size() - 8), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(suite::UnprotectSecret(c.stored), c.reads) << c.stored;
+}
+
+TEST(WindowsDevices, AbsentPortsAndPrintersAnswerPlainly) {
+  EXPECT_EQ(platform::SerialPort::Open("COM97", 115200), nullptr);
+  EXPECT_EQ(platform::SerialPort::Open("not a port", 115200), nullptr);
+  EXPECT_EQ(platform::CanonicalCharDevice("C:\\windows\\win.ini"), "");
+  for (const std::string& device : platform::ListModemDevices()) EXPECT_EQ(device.rfind("COM", 0), 0u) << device;
+  EXPECT_FALSE(platform::PrintDocument("No Such Printer 42", "Receipt", "text", platform::PrintFormat::Text).ok);
+  for (const platform::PrinterInfo& printer : platform::ListPrinters()) EXPECT_FALSE(printer.name.empty());
+}
+
+TEST(WindowsNetwork, TheLanAddressIsAnIPv4AddressOrNothing) {
+  std::string address = platform::FirstLanIPv4();
+  if (address.empty()) return;  // a machine with no network card but loopback
+  EXPECT_EQ(std::count(address.begin(), address.end(), '.'), 3) << address;
+  EXPECT_NE(address.rfind("127.", 0), 0u) << address;
+}
+
+// The stop request (the console's Ctrl+C or the restart after an update) ends the window's loop,
+// even when it comes before the loop has started.
+TEST(WindowsControllerWindow, AStopRequestEndsItsLoop) {
+  platform::ControllerWindowSpec spec;
+  spec.caption = "OrvelaVinto \u2014 Engine Running";
+  spec.text = "Keep this window open.";
+  spec.openLabel = "Open Application Window";
+  spec.quitLabel = "Save & Quit";
+  platform::RequestStop();
+  // Should the stop not reach the loop, this ends it after a minute and the test fails, not hangs.
+  std::atomic<bool> rescued = false;
+  std::atomic<bool> done = false;
+  DWORD loopThread = GetCurrentThreadId();
+  std::thread guard([&] {
+    if (test::Eventually([&] { return done.load(); })) return;
+    rescued = true;
+    PostThreadMessageW(loopThread, WM_QUIT, 0, 0);
+  });
+  bool shown = platform::RunControllerWindowLoop(spec);
+  done = true;
+  guard.join();
+  if (!shown) GTEST_SKIP() << "no window station in this Wine session";
+  EXPECT_FALSE(rescued);
 }
 
 }  // namespace

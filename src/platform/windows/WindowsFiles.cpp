@@ -84,6 +84,8 @@ std::string UserConfigFolder() {
 // half-written key and a racing creator never replaces one.
 bool CreatePrivateFile(const std::string& path, const std::string& bytes) {
   CreateParentFolders(path);
+  // An existing file is never replaced: refuse before writing anything beside it.
+  if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   OwnerOnly security;
   const std::wstring temp = TempBeside(path, ".new");
   if (!WriteNewFile(temp, bytes, security.descriptor ? &security.attributes : nullptr)) return false;
