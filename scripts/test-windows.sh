@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the Windows build's tests under Wine, headless (no display), in a Wine prefix of its own inside
-# the build folder: the Windows test executable, then the exchange with the Linux program (each
-# serves, records and reads a receipt, and restores the other's backup archive).
+# Runs the Windows build's tests under Wine in a Wine prefix of its own inside the build folder, with
+# no display but the controller window's private Xvfb one: the Windows test executable, then the
+# exchange with the Linux program (each serves, records and reads a receipt, and restores the
+# other's backup archive).
 #   scripts/test-windows.sh [windows build folder] [Linux build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +17,12 @@ wineboot -i >/dev/null 2>&1
 wineserver -w
 status=0
 # Each test's temporary folders live in the prefix's own temporary folder.
-# RunProcess cases start /bin/sh, which Windows has not.
-wine "$win/tests/orvela_tests.exe" --gtest_brief=1 --gtest_filter=-RunProcessTest.* || status=1
+# RunProcess cases start /bin/sh, which Windows has not; the crash-part-way import test needs a
+# death test that forks (on Windows the child starts afresh, in a temporary folder of its own).
+wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
+  --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* || status=1
+# The controller window needs a display: Wine draws it on a private Xvfb server.
+xvfb-run -a wine "$win/tests/orvela_tests.exe" --gtest_brief=1 --gtest_filter=WindowsControllerWindow.* || status=1
 python3 tests/windows/exchange_e2e.py "$win/program" "$linux/orvela-vinto" "$linux/ui" || status=1
 wineserver -k || true
 echo "Windows tests under Wine: $((SECONDS - started)) s"

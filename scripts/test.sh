@@ -9,5 +9,18 @@ bash scripts/build.sh build-test -DORVELA_SANITIZE=ON -DORVELA_BUILD_BENCH=OFF -
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd build-test
-ctest --output-on-failure -j2 --timeout 900
+# The Windows program is cross-built with mingw-w64 while the Linux tests run, yielding the cores
+# to them (unoptimised: it only has to pass its tests here); its tests run under Wine afterwards.
+ORVELA_WINDOWS_OPTIMISE=-O0 nice -n 10 bash scripts/build-windows.sh build-win >build-test/windows-build.log 2>&1 &
+windows_build=$!
+status=0
+(cd build-test && ctest --output-on-failure -j2 --timeout 900) || status=1
+if wait "$windows_build"; then
+  tail -n 1 build-test/windows-build.log
+  bash scripts/test-windows.sh build-win build-test || status=1
+else
+  tail -n 60 build-test/windows-build.log
+  echo "The Windows build failed (whole log: build-test/windows-build.log)."
+  status=1
+fi
+exit $status
