@@ -26,8 +26,9 @@ std::optional<std::string> PickFolder(const std::string& title, const std::strin
   SpawnOutcome run = SpawnProcess("zenity", args, timeoutMs);
   // A missing zenity, a closed dialog and the time-out all read as cancelled.
   if (!run.started || run.timedOut || run.exitCode != 0) return std::nullopt;
+  // A choice is an absolute folder name; a last line that is not one is a toolkit message.
   std::string chosen = LastLineTrimmed(run.output);
-  if (chosen.empty()) return std::nullopt;
+  if (chosen.empty() || chosen.front() != '/') return std::nullopt;
   return chosen;
 }
 
