@@ -13,17 +13,33 @@ export WINEPREFIX="$win/wine-prefix" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 started=$SECONDS
+# A session left from an earlier run (perhaps on a display that is gone) is ended first.
+end_wine_session() { wineserver -k 2>/dev/null || true; wineserver -w; }
+end_wine_session
 wineboot -i >/dev/null 2>&1
 wineserver -w
 status=0
 # Each test's temporary folders live in the prefix's own temporary folder.
 # RunProcess cases start /bin/sh, which Windows has not; the crash-part-way import test needs a
 # death test that forks (on Windows the child starts afresh, in a temporary folder of its own).
-wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
-  --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* || status=1
-# The controller window needs a display: Wine draws it on a private Xvfb server.
+# The tests run in two halves side by side (a second core, and time spent waiting under Wine).
+run_half() {
+  GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX="$1" wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
+    --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* >"$win/tests/half-$1.log" 2>&1
+}
+run_half 0 &
+first=$!
+run_half 1 &
+second=$!
+wait "$first" || status=1
+wait "$second" || status=1
+cat "$win/tests/half-0.log" "$win/tests/half-1.log"
+# The controller window needs a display: Wine draws it on a private Xvfb server. Wine keeps the
+# display its session started with, so the session is ended before and after.
+end_wine_session
 xvfb-run -a wine "$win/tests/orvela_tests.exe" --gtest_brief=1 --gtest_filter=WindowsControllerWindow.* || status=1
+end_wine_session
 python3 tests/windows/exchange_e2e.py "$win/program" "$linux/orvela-vinto" "$linux/ui" || status=1
-wineserver -k || true
+end_wine_session
 echo "Windows tests under Wine: $((SECONDS - started)) s"
 exit $status
