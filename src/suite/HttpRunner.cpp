@@ -1,7 +1,5 @@
 #include "suite/HttpRunner.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,46 +9,20 @@
 #include "base/Text.h"
 #include "base/Version.h"
 #include "platform/Process.h"
+#include "suite/HttpTransfer.h"
 
 namespace orvela::suite {
 
+#ifdef _WIN32
+const char* const kOsTag = "win64";
+#else
 const char* const kOsTag = "linux64";
+#endif
 
 namespace {
 
 constexpr long kRequestTimeoutSeconds = 16;
 constexpr long kDownloadTimeoutSeconds = 120;
-constexpr long kMaxRedirects = 50;
-
-// libcurl's global set-up is not thread-safe; do it once before the first handle.
-void EnsureCurlReady() {
-  static const bool ready = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)ready;
-}
-
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-
-// A curl header list freed with its owner.
-class HeaderList {
- public:
-  HeaderList() = default;
-  ~HeaderList() { curl_slist_free_all(list_); }
-  HeaderList(const HeaderList&) = delete;
-  HeaderList& operator=(const HeaderList&) = delete;
-  bool Add(const std::string& line) {
-    curl_slist* next = curl_slist_append(list_, line.c_str());
-    if (!next) return false;
-    list_ = next;
-    return true;
-  }
-  curl_slist* Get() const { return list_; }
-
- private:
-  curl_slist* list_ = nullptr;
-};
 
 struct FileCloser {
   void operator()(FILE* f) const {
@@ -59,53 +31,10 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
-}
-
-size_t AppendToFile(char* data, size_t size, size_t count, void* target) {
-  return std::fwrite(data, size, count, static_cast<FILE*>(target)) * size;
-}
-
-// Progress callback: a non-zero answer makes libcurl end the transfer.
-int CheckAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
-void WatchAbort(CURL* h, AbortFlag abort) {
-  if (!abort) return;
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-}
-
-CurlHandle NewHandle(long timeoutSeconds, char* errorBuffer) {
-  EnsureCurlReady();
-  CurlHandle handle(curl_easy_init());
-  if (!handle) return handle;
-  CURL* h = handle.get();
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, timeoutSeconds);
-  // Only web addresses: a caller's URL (or a redirect) must never reach local files or other schemes.
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-  return handle;
-}
-
-std::string UserAgentLine() {
-  std::string line = "User-Agent: ZendriSuite/";
-  line.append(kProgramVersion).append(" (").append(kOsTag).append(")");
-  return line;
-}
-
-// The text the command-line tool prints for a failed transfer.
-std::string TransportError(CURLcode code, const char* errorBuffer) {
-  std::string detail = errorBuffer && *errorBuffer ? errorBuffer : curl_easy_strerror(code);
-  return "curl: (" + std::to_string(static_cast<int>(code)) + ") " + detail;
+std::string UserAgent() {
+  std::string agent = "ZendriSuite/";
+  agent.append(kProgramVersion).append(" (").append(kOsTag).append(")");
+  return agent;
 }
 
 // The address as the log may show it: no user name or password, no query, and the path cut at
@@ -138,60 +67,43 @@ std::string CurrentExceptionText() {
 }
 
 
+TransferRequest RequestFor(const std::string& method, const std::string& url, const std::string& body,
+                           const std::string& contentType, const std::string& accept,
+                           const std::vector<std::string>& headers, AbortFlag abort) {
+  TransferRequest request;
+  request.method = AsciiUpper(method);
+  request.url = url;
+  request.userAgent = UserAgent();
+  request.timeoutSeconds = kRequestTimeoutSeconds;
+  request.abort = abort;
+  if (!accept.empty()) request.headers.push_back("Accept: " + accept);
+  for (const std::string& entry : headers)
+    if (!Trim(entry).empty()) request.headers.push_back(entry);
+  if (request.method != "GET" && request.method != "HEAD") {
+    request.body = body;
+    if (!body.empty() && !contentType.empty()) request.headers.push_back("Content-Type: " + contentType);
+  }
+  return request;
+}
+
 HttpResult PerformRequest(const std::string& method, const std::string& url, const std::string& body,
                           const std::string& contentType, const std::string& accept,
                           const std::vector<std::string>& headers, AbortFlag abort) {
   HttpResult result;
   try {
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CurlHandle handle = NewHandle(kRequestTimeoutSeconds, errorBuffer);
-    if (!handle) {
-      LogRequestError("HTTP " + AsciiUpper(method), url, "libcurl could not start a transfer");
-      return result;
-    }
-    CURL* h = handle.get();
-    const std::string verb = AsciiUpper(method);
-
-    HeaderList lines;
-    if (!accept.empty()) lines.Add("Accept: " + accept);
-    lines.Add(UserAgentLine());
-    for (const std::string& entry : headers)
-      if (!Trim(entry).empty()) lines.Add(entry);
-    // Never wait for a "100 Continue" the server may not send.
-    lines.Add("Expect:");
-
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    if (verb == "GET") {
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);  // a GET never carries a body
-    } else if (verb == "HEAD") {
-      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    } else {
-      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, verb.c_str());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      if (!body.empty() && !contentType.empty()) {
-        lines.Add("Content-Type: " + contentType);
-      } else if (body.empty()) {
-        lines.Add("Content-Type:");  // an empty body goes without a Content-Type header
-      }
-    }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
-
+    const TransferRequest request = RequestFor(method, url, body, contentType, accept, headers, abort);
     std::string received;
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
-    WatchAbort(h, abort);
-
-    CURLcode code = curl_easy_perform(h);
-    if (code != CURLE_OK) {
-      LogRequestError("HTTP " + verb, url, TransportError(code, errorBuffer));
+    TransferOutcome outcome = Transfer(request, [&received](std::string_view piece) {
+      received.append(piece);
+      return true;
+    });
+    if (!outcome.ok) {
+      LogRequestError("HTTP " + request.method, url, outcome.error);
       // Like the tool, whatever arrived comes first, then its error line; no status is claimed.
-      result.body = Trim(received + "\n" + TransportError(code, errorBuffer));
+      result.body = Trim(received + "\n" + outcome.error);
       return result;
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    result.status = static_cast<int>(status);
+    result.status = outcome.status;
     result.body = Trim(received);
     result.ok = !result.body.empty() || result.status >= 1;
   } catch (...) {
@@ -230,28 +142,23 @@ bool DownloadFile(const std::string& url, const std::string& destPath, AbortFlag
   try {
     bool ok = false;
     {
-      char errorBuffer[CURL_ERROR_SIZE] = {};
-      CurlHandle handle = NewHandle(kDownloadTimeoutSeconds, errorBuffer);
-      if (!handle) {
-        LogRequestError("Download", url, "libcurl could not start a transfer");
-        return false;
-      }
       FileHandle file(std::fopen(partial.c_str(), "wb"));
       if (!file) {
         LogRequestError("Download", url, "could not write " + partial);
         return false;
       }
-      CURL* h = handle.get();
-      curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-      curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);  // an error page is a failure, not a download
-      curl_easy_setopt(h, CURLOPT_USERAGENT, (std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version).c_str());
-      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToFile);
-      curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
-      WatchAbort(h, abort);
-      CURLcode code = curl_easy_perform(h);
-      if (code != CURLE_OK) LogRequestError("Download", url, TransportError(code, errorBuffer));
-      ok = (std::fclose(file.release()) == 0) && code == CURLE_OK;
+      TransferRequest request;
+      request.method = "GET";
+      request.url = url;
+      request.timeoutSeconds = kDownloadTimeoutSeconds;
+      request.failOnError = true;  // an error page is a failure, not a download
+      request.abort = abort;
+      FILE* out = file.get();
+      TransferOutcome outcome = Transfer(request, [out](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+      });
+      if (!outcome.ok) LogRequestError("Download", url, outcome.error);
+      ok = (std::fclose(file.release()) == 0) && outcome.ok;
     }
     if (ok) {
       fs::rename(partial, destPath, ec);

@@ -1,4 +1,4 @@
-// The suite's only ways out: outbound HTTP (libcurl in-process) and starting local programs with
+// The suite's only ways out: outbound HTTP (in-process: libcurl, or WinHTTP on Windows) and starting local programs with
 // an argument vector (never a shell). Results follow one rule: a 4xx/5xx reply is ok with its status;
 // only a transport failure is not ok.
 #pragma once
