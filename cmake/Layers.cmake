@@ -45,10 +45,13 @@ foreach(layer ${ORVELA_LAYERS})
 endforeach()
 
 # What each layer needs from outside, at the lowest layer that uses it.
-target_link_libraries(orvela_platform PUBLIC ${CUPS_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+# CUPS and libcurl are loaded by their file names on first use, not linked: only their headers
+# are needed here, so a program that never prints or reaches the network never maps them.
+target_link_libraries(orvela_platform PUBLIC ${ORVELA_SYSTEM_LIBRARIES} Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(orvela_platform PRIVATE ${CUPS_INCLUDE_DIR})
 target_link_libraries(orvela_base PUBLIC OpenSSL::Crypto fmt::fmt nlohmann_json::nlohmann_json)
 target_link_libraries(orvela_ledger PUBLIC SQLite::SQLite3)
-target_link_libraries(orvela_suite PUBLIC CURL::libcurl)
+target_include_directories(orvela_suite PRIVATE ${CURL_INCLUDE_DIRS})
 target_link_libraries(orvela_api PUBLIC PkgConfig::HTTPLIB)
 target_link_libraries(orvela_app PUBLIC PkgConfig::QRENCODE)
 

@@ -54,11 +54,10 @@ add_library(orvela_win_crypto INTERFACE)
 target_link_libraries(orvela_win_crypto INTERFACE bcrypt crypt32)
 add_library(OpenSSL::Crypto ALIAS orvela_win_crypto)
 
-add_library(orvela_win_http INTERFACE)
-target_link_libraries(orvela_win_http INTERFACE winhttp)
-add_library(CURL::libcurl ALIAS orvela_win_http)
 
 add_library(orvela_win_qr INTERFACE)
 add_library(PkgConfig::QRENCODE ALIAS orvela_win_qr)
 
-set(CUPS_LIBRARY winspool ws2_32 iphlpapi shell32 ole32 uuid user32 gdi32)
+# The system's own libraries the Windows seams call (the spooler, sockets, the shell, COM, windows,
+# WinHTTP), linked where the Linux build loads CUPS and libcurl on first use.
+set(ORVELA_SYSTEM_LIBRARIES winspool ws2_32 iphlpapi shell32 ole32 uuid user32 gdi32 winhttp)

@@ -110,7 +110,9 @@ PermissionGate::PermissionGate(const SuiteContext& context, SettingsFiles& files
 bool PermissionGate::Allows(const ApiRequest& request, ApiReply& refusal) const {
   const std::string& path = request.path;
   if (!StartsWith(path, "/api/")) return true;
-  Json document = files_.WithFiles([&](const HeldFiles& held) { return LoadRbacConfig(context_, held); });
+  std::shared_ptr<const Json> held =
+      files_.WithFiles([&](const HeldFiles& files) { return staffDocument_->Current(context_, files); });
+  const Json& document = *held;
   bool enabled = IsRbacEnabled(document);
   if (!enabled && IsOneOf(path, kThisMachinePaths) && !IsThisMachine(request.remoteAddress)) {
     Refuse(refusal, 403, "thisMachineOnly",

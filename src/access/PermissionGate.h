@@ -4,9 +4,11 @@
 // permissions) allows. The staff endpoints and a few identity routes are exempt.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "access/SignInTable.h"
+#include "access/StaffDocumentCache.h"
 #include "base/Reply.h"
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
@@ -31,6 +33,8 @@ class PermissionGate {
   SettingsFiles& files_;
   const SignInTable& signIns_;
   PathPredicate changesLedgerData_;
+  // Shared by the gate's copies, which all hold the same settings files while they read it.
+  std::shared_ptr<StaffDocumentCache> staffDocument_ = std::make_shared<StaffDocumentCache>();
 };
 
 // The sign-in token a request carries: the query member "_znd_tok" (or "token", which the staff

@@ -142,7 +142,7 @@ std::string RequestErrorBody(const std::string& message) {
   nlohmann::ordered_json body;
   body["ok"] = false;
   body["error"] = "Request error: " + message;
-  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return DumpJson(body);
 }
 
 ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
@@ -350,7 +350,7 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
   RunLedgerRoute(*route, hasObject ? &requestObject : nullptr, response);
   // Writing out the reply needs no turn.
   if (lock.owns_lock()) lock.unlock();
-  ReplyJson(reply, response.dump(-1, ' ', false, json::error_handler_t::replace), 200);
+  ReplyJson(reply, DumpJson(response), 200);
 }
 
 void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request,

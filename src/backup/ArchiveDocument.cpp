@@ -1,6 +1,5 @@
 #include "backup/ArchiveDocument.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "backup/BackupNotice.h"
@@ -135,54 +134,9 @@ ArchiveDocument BuildArchiveDocument(const SuiteContext& context) {
   return out;
 }
 
-namespace {
-// Printable ASCII without quote or backslash: JSON carries it as it is.
-bool NeedsNoEscaping(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
-}
-
-void AppendString(std::string& out, const std::string& text) {
-  if (!NeedsNoEscaping(text)) {
-    out += DumpJson(nlohmann::ordered_json(text));
-    return;
-  }
-  out += '"';
-  out += text;
-  out += '"';
-}
-
-// Each file's Base64 text goes straight into the output; only the small values pass through the
-// JSON writer, which takes far longer over megabytes of text than copying it does.
-void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
-  if (value.is_object()) {
-    out += '{';
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (it != value.begin()) out += ',';
-      AppendString(out, it.key());
-      out += ':';
-      AppendJson(out, it.value());
-    }
-    out += '}';
-  } else if (value.is_array()) {
-    out += '[';
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (it != value.begin()) out += ',';
-      AppendJson(out, *it);
-    }
-    out += ']';
-  } else if (value.is_string()) {
-    AppendString(out, value.get_ref<const std::string&>());
-  } else {
-    out += DumpJson(value);
-  }
-}
-}  // namespace
-
-std::string ArchiveText(const ArchiveDocument& built) {
-  std::string out;
-  AppendJson(out, built.document);
-  return out;
-}
+// The writer copies each file's Base64 text straight into the output rather than decoding it as
+// UTF-8 byte by byte, so megabytes of it cost little more than the copy.
+std::string ArchiveText(const ArchiveDocument& built) { return DumpJson(built.document); }
 
 RestoreOutcome RestoreArchiveDocument(const SuiteContext& context, SettingsFiles& files, const std::string& plaintext) {
   auto doc = nlohmann::json::parse(plaintext, nullptr, false);

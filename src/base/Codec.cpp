@@ -5,7 +5,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/core_names.h>
-#include <openssl/hmac.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
 #endif
@@ -131,15 +130,6 @@ std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int ite
   return out;
 }
 
-std::string HmacSha256(std::string_view key, std::string_view message) {
-  unsigned char tag[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
-            message.size(), tag, &length))
-    throw std::runtime_error("HMAC-SHA-256 is not available");
-  return std::string(reinterpret_cast<char*>(tag), length);
-}
-
 namespace {
 struct MacFree {
   void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
@@ -162,6 +152,11 @@ std::string HmacSha256(std::string_view key, std::initializer_list<std::string_v
   if (!ok || EVP_MAC_final(ctx.get(), tag, &length, sizeof tag) != 1)
     throw std::runtime_error("HMAC-SHA-256 is not available");
   return std::string(reinterpret_cast<char*>(tag), length);
+}
+
+std::string HmacSha256(std::string_view key, std::string_view message) {
+  // Named as a list: a braced {message} alone could also read as a string_view.
+  return HmacSha256(key, std::initializer_list<std::string_view>{message});
 }
 
 void Sha256Stream::Free::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }

@@ -1,5 +1,7 @@
 #include "base/Json.h"
 
+#include <array>
+
 #include "base/Text.h"
 
 namespace orvela {
@@ -40,11 +42,99 @@ bool JsonNestingWithin(std::string_view text, size_t maxDepth) {
 nlohmann::json ParseObject(std::string_view text) { return ParseObjectAs<nlohmann::json>(text); }
 nlohmann::ordered_json ParseOrderedObject(std::string_view text) { return ParseObjectAs<nlohmann::ordered_json>(text); }
 
-std::string DumpJson(const nlohmann::ordered_json& document) {
-  return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+namespace {
+
+template <class Json>
+std::string LibraryDump(const Json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-std::string DumpJson(const nlohmann::json& document) {
-  return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+// The bytes a string cannot hold as they are: those the library escapes, and every byte of a
+// multi-byte UTF-8 sequence (which the library checks).
+constexpr std::array<bool, 256> kNotPlain = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+  return table;
+}();
+
+// The library's escape for a byte below 0x20, a quote or a backslash.
+void AppendEscape(std::string& out, char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+      out += "\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+  }
 }
+
+// A string as the library writes it. The library decodes UTF-8 byte by byte, which made writing a
+// receipt's HTML a third of a receipt's cost; plain ASCII text (nearly all of it) is escaped here
+// with the library's exact rules, a run of plain bytes at a time, and anything else is left to
+// the library.
+template <class Json>
+void AppendString(std::string& out, const std::string& text) {
+  const size_t begin = out.size();
+  out += '"';
+  size_t plain = 0;  // where the run of bytes written as they are begins
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (!kNotPlain[static_cast<unsigned char>(c)]) continue;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out.resize(begin);
+      out += LibraryDump(Json(text));
+      return;
+    }
+    out.append(text, plain, i - plain);
+    AppendEscape(out, c);
+    plain = i + 1;
+  }
+  out.append(text, plain, std::string::npos);
+  out += '"';
+}
+
+template <class Json>
+void AppendJson(std::string& out, const Json& value) {
+  if (value.is_object()) {
+    out += '{';
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (it != value.begin()) out += ',';
+      AppendString<Json>(out, it.key());
+      out += ':';
+      AppendJson(out, it.value());
+    }
+    out += '}';
+  } else if (value.is_array()) {
+    out += '[';
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (it != value.begin()) out += ',';
+      AppendJson(out, *it);
+    }
+    out += ']';
+  } else if (value.is_string()) {
+    AppendString<Json>(out, value.template get_ref<const std::string&>());
+  } else {
+    out += LibraryDump(value);
+  }
+}
+
+template <class Json>
+std::string Dump(const Json& document) {
+  std::string out;
+  AppendJson(out, document);
+  return out;
+}
+
+}  // namespace
+
+std::string DumpJson(const nlohmann::ordered_json& document) { return Dump(document); }
+std::string DumpJson(const nlohmann::json& document) { return Dump(document); }
 
 }  // namespace orvela

@@ -85,7 +85,12 @@ std::optional<double> ParseAmountText(std::string_view text) {
     return std::nullopt;
   std::string digits = WholeDigits(whole);
   if (digits.empty()) return std::nullopt;
-  if (!fraction.empty()) digits += "." + std::string(fraction);
+  // Appended in two steps: GCC 12 misreads `"." + std::string(...)` in optimised builds and warns of
+  // an overflow that cannot happen (the fraction is at most two digits).
+  if (!fraction.empty()) {
+    digits += '.';
+    digits += fraction;
+  }
   double value = 0;
   // from_chars reads a point as the decimal mark whatever the process locale says.
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

@@ -43,12 +43,14 @@ long ProcessId();
 // go when the process ends, however it ends.
 bool HoldInstanceLock(const std::string& path, const std::string& text);
 
-// A loaded shared library. It stays mapped for the life of the process even after this object
-// goes: a library such as a web view starts threads of its own that may still run when its entry
-// point has returned, and unmapping their code under them crashes the program.
 // The file name this system gives a shared library: "lib<stem>.so" here, "<stem>.dll" on Windows.
 std::string SharedLibraryFileName(const std::string& stem);
 
+// A loaded shared library, by path or by a system library's file name ("libcurl.so.4"). Libraries
+// that only some work needs are loaded on first use, so a program that never does that work never
+// maps them (nor what they bring with them). It stays mapped for the life of the process even
+// after this object goes: a library such as a web view starts threads of its own that may still
+// run when its entry point has returned, and unmapping their code under them crashes the program.
 class SharedLibrary {
  public:
   static std::unique_ptr<SharedLibrary> Load(const std::string& path);
@@ -56,6 +58,12 @@ class SharedLibrary {
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;
   void* Symbol(const char* name) const;
+  // Sets function to the named function of the library; false when the library has none.
+  template <class Function>
+  bool Find(const char* name, Function& function) const {
+    function = reinterpret_cast<Function>(Symbol(name));
+    return function != nullptr;
+  }
 
  private:
   explicit SharedLibrary(void* handle) : handle_(handle) {}

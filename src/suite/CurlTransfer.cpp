@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/Platform.h"
 #include "suite/HttpTransfer.h"
 
 namespace orvela::suite {
@@ -9,27 +10,61 @@ namespace orvela::suite {
 namespace {
 
 constexpr long kMaxRedirects = 50;
+constexpr const char* kCurlLibrary = "libcurl.so.4";
 
-// libcurl's global set-up is not thread-safe; do it once before the first handle.
-void EnsureCurlReady() {
-  static const bool ready = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)ready;
+// The libcurl functions used here, loaded with the library on the first transfer: a program that
+// never reaches the network never maps libcurl or the TLS, Kerberos, LDAP and SSH libraries it
+// brings.
+struct CurlApi {
+  std::unique_ptr<platform::SharedLibrary> library;
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&curl_easy_setopt) setOption = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_getinfo) getInfo = nullptr;
+  decltype(&curl_easy_strerror) errorText = nullptr;
+  decltype(&curl_slist_append) listAppend = nullptr;
+  decltype(&curl_slist_free_all) listFree = nullptr;
+  decltype(&curl_version_info) versionInfo = nullptr;
+};
+
+std::unique_ptr<CurlApi> LoadCurl() {
+  auto api = std::make_unique<CurlApi>();
+  api->library = platform::SharedLibrary::Load(kCurlLibrary);
+  if (!api->library) return nullptr;
+  const platform::SharedLibrary& curl = *api->library;
+  bool complete = curl.Find("curl_global_init", api->globalInit) && curl.Find("curl_easy_init", api->easyInit) &&
+                  curl.Find("curl_easy_cleanup", api->easyCleanup) && curl.Find("curl_easy_setopt", api->setOption) &&
+                  curl.Find("curl_easy_perform", api->perform) && curl.Find("curl_easy_getinfo", api->getInfo) &&
+                  curl.Find("curl_easy_strerror", api->errorText) && curl.Find("curl_slist_append", api->listAppend) &&
+                  curl.Find("curl_slist_free_all", api->listFree) && curl.Find("curl_version_info", api->versionInfo);
+  // libcurl's global set-up is not thread-safe: it runs here, once, before the first handle.
+  if (!complete || api->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+  return api;
+}
+
+// Null when libcurl is missing, lacks a function used here or could not set itself up.
+const CurlApi* Curl() {
+  static const std::unique_ptr<CurlApi> api = LoadCurl();
+  return api.get();
 }
 
 struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const CurlApi* curl;
+  void operator()(CURL* handle) const { curl->easyCleanup(handle); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
 // A curl header list freed with its owner.
 class HeaderList {
  public:
-  HeaderList() = default;
-  ~HeaderList() { curl_slist_free_all(list_); }
+  explicit HeaderList(const CurlApi& curl) : curl_(curl) {}
+  ~HeaderList() { curl_.listFree(list_); }
   HeaderList(const HeaderList&) = delete;
   HeaderList& operator=(const HeaderList&) = delete;
   bool Add(const std::string& line) {
-    curl_slist* next = curl_slist_append(list_, line.c_str());
+    curl_slist* next = curl_.listAppend(list_, line.c_str());
     if (!next) return false;
     list_ = next;
     return true;
@@ -37,6 +72,7 @@ class HeaderList {
   curl_slist* Get() const { return list_; }
 
  private:
+  const CurlApi& curl_;
   curl_slist* list_ = nullptr;
 };
 
@@ -50,44 +86,43 @@ int CheckAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
-void WatchAbort(CURL* h, const std::atomic<bool>* abort) {
+void WatchAbort(const CurlApi& curl, CURL* h, const std::atomic<bool>* abort) {
   if (!abort) return;
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl.setOption(h, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+  curl.setOption(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+  curl.setOption(h, CURLOPT_NOPROGRESS, 0L);
 }
 
-CurlHandle NewHandle(long timeoutSeconds, char* errorBuffer) {
-  EnsureCurlReady();
-  CurlHandle handle(curl_easy_init());
+CurlHandle NewHandle(const CurlApi& curl, long timeoutSeconds, char* errorBuffer) {
+  CurlHandle handle(curl.easyInit(), CurlDeleter{&curl});
   if (!handle) return handle;
   CURL* h = handle.get();
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, timeoutSeconds);
+  curl.setOption(h, CURLOPT_NOSIGNAL, 1L);
+  curl.setOption(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.setOption(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl.setOption(h, CURLOPT_TIMEOUT, timeoutSeconds);
   // Only web addresses: a caller's URL (or a redirect) must never reach local files or other schemes.
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl.setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.setOption(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl.setOption(h, CURLOPT_ERRORBUFFER, errorBuffer);
   return handle;
 }
 
 // The text the command-line tool prints for a failed transfer.
-std::string TransportError(CURLcode code, const char* errorBuffer) {
-  std::string detail = errorBuffer && *errorBuffer ? errorBuffer : curl_easy_strerror(code);
+std::string TransportError(const CurlApi& curl, CURLcode code, const char* errorBuffer) {
+  std::string detail = errorBuffer && *errorBuffer ? errorBuffer : curl.errorText(code);
   return "curl: (" + std::to_string(static_cast<int>(code)) + ") " + detail;
 }
 
-void SetMethod(CURL* h, const TransferRequest& request, HeaderList& lines) {
+void SetMethod(const CurlApi& curl, CURL* h, const TransferRequest& request, HeaderList& lines) {
   if (request.method == "GET") {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);  // a GET never carries a body
+    curl.setOption(h, CURLOPT_HTTPGET, 1L);  // a GET never carries a body
   } else if (request.method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl.setOption(h, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl.setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl.setOption(h, CURLOPT_POSTFIELDS, request.body.data());
+    curl.setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     // An empty body goes without the Content-Type header libcurl would add for a form.
     if (request.body.empty()) lines.Add("Content-Type:");
   }
@@ -97,34 +132,40 @@ void SetMethod(CURL* h, const TransferRequest& request, HeaderList& lines) {
 
 TransferOutcome Transfer(const TransferRequest& request, const TransferSink& sink) {
   TransferOutcome outcome;
+  const CurlApi* api = Curl();
+  if (!api) {
+    outcome.error = std::string("The web transfer library (") + kCurlLibrary + ") could not be loaded.";
+    return outcome;
+  }
+  const CurlApi& curl = *api;
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  CurlHandle handle = NewHandle(request.timeoutSeconds, errorBuffer);
+  CurlHandle handle = NewHandle(curl, request.timeoutSeconds, errorBuffer);
   if (!handle) {
     outcome.error = "libcurl could not start a transfer";
     return outcome;
   }
   CURL* h = handle.get();
-  HeaderList lines;
+  HeaderList lines(curl);
   for (const std::string& line : request.headers) lines.Add(line);
   // Never wait for a "100 Continue" the server may not send.
   lines.Add("Expect:");
-  SetMethod(h, request, lines);
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
+  SetMethod(curl, h, request, lines);
+  curl.setOption(h, CURLOPT_URL, request.url.c_str());
+  curl.setOption(h, CURLOPT_HTTPHEADER, lines.Get());
   const std::string agent =
-      request.userAgent.empty() ? std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version : request.userAgent;
-  curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
-  if (request.failOnError) curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, ToSink);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, const_cast<TransferSink*>(&sink));
-  WatchAbort(h, request.abort);
+      request.userAgent.empty() ? std::string("curl/") + curl.versionInfo(CURLVERSION_NOW)->version : request.userAgent;
+  curl.setOption(h, CURLOPT_USERAGENT, agent.c_str());
+  if (request.failOnError) curl.setOption(h, CURLOPT_FAILONERROR, 1L);
+  curl.setOption(h, CURLOPT_WRITEFUNCTION, ToSink);
+  curl.setOption(h, CURLOPT_WRITEDATA, const_cast<TransferSink*>(&sink));
+  WatchAbort(curl, h, request.abort);
 
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl.perform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl.getInfo(h, CURLINFO_RESPONSE_CODE, &status);
   outcome.status = static_cast<int>(status);
   outcome.ok = code == CURLE_OK;
-  if (!outcome.ok) outcome.error = TransportError(code, errorBuffer);
+  if (!outcome.ok) outcome.error = TransportError(curl, code, errorBuffer);
   return outcome;
 }
 

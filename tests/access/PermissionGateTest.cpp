@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "access/PermissionGate.h"
 #include "access/StaffAccessFixture.h"
 
@@ -349,6 +351,36 @@ TEST(PermissionGate, StaffAccessOffRefusesNothing) {
   HttpResult receipt = server.Post("/api/receipt", json::object());
   EXPECT_NE(receipt.status, 401);
   EXPECT_FALSE(receipt.Json().contains("rbacRequired")) << receipt.body;
+}
+
+// The gate keeps the staff document it parsed, so each change to the file must reach the very
+// next request: through the staff endpoint, and written straight to the file as a restore or a
+// hand edit does (the two equal-length texts show the bytes are compared, not the size or time).
+TEST(PermissionGate, NextRequestObeysTheStaffFileAsItChanges) {
+  TestServer server;
+  PermissionGate gate = app::AssemblePermissionGate(server.Suite());
+  const ApiRequest read = GateRequest("GET", "/api/state", "", "");
+  ExpectDecision(gate, read, Expect::Pass);
+  EnableStaffAccess(server);
+  ExpectDecision(gate, read, Expect::SignIn);
+
+  const std::filesystem::path file = server.Dir().Path() / "data" / "zendri_rbac.json";
+  struct Step {
+    const char* text;  // nullptr: the file removed
+    Expect expect;
+  };
+  const Step steps[] = {{R"({"enabled":false})", Expect::Pass}, {R"({"enabled":true })", Expect::SignIn},
+                        {"not a staff document", Expect::Pass}, {R"({"enabled":true})", Expect::SignIn},
+                        {nullptr, Expect::Pass},                {R"({"enabled":true})", Expect::SignIn}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text ? step.text : "(no file)");
+    if (step.text) {
+      WriteFile(file, step.text);
+    } else {
+      std::filesystem::remove(file);
+    }
+    ExpectDecision(gate, read, step.expect);
+  }
 }
 
 }  // namespace

@@ -39,7 +39,18 @@ TEST(ProgramLife, WithoutADisplayItKeepsServingUntilStopped) {
   EXPECT_EQ(program.WaitForExit(20000), 0) << program.Output();
 }
 
-// The desktop libraries are loaded only when a window is shown: a headless program maps none.
+// The update check's status as the program reports it.
+std::string UpdateCheckStatus(uint16_t port) {
+  httplib::Client client("127.0.0.1", port);
+  auto res = client.Get("/api/zendri/info");
+  if (!res) return "";
+  nlohmann::json info = nlohmann::json::parse(res->body, nullptr, false);
+  return info.is_object() ? info["update"].value("status", "") : "";
+}
+
+// The desktop libraries are loaded only when a window is shown, and the printing and web transfer
+// libraries (with the TLS, Kerberos and service-discovery libraries they bring) on first use: a
+// headless program maps none of them until it prints or reaches the network.
 TEST(ProgramLife, HeadlessItLoadsNoDesktopLibrary) {
   ProgramFolder folder;
   uint16_t port = test::FreePort();
@@ -47,8 +58,15 @@ TEST(ProgramLife, HeadlessItLoadsNoDesktopLibrary) {
   ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << program.Output();
   std::string maps = program.MappedFiles();
   ASSERT_NE(maps.find("libsqlite3"), std::string::npos) << maps;
-  for (const char* library : {"libgtk-3", "libgdk-3", "libwebkit2gtk", "liborvela_controller_window"})
+  for (const char* library : {"libgtk-3", "libgdk-3", "libwebkit2gtk", "liborvela_controller_window", "libcups",
+                              "libavahi"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  // The first transfer is the update check, a moment after start. While its status is still the
+  // initial one (asked after the libraries were read), nothing had reached for the network.
+  if (UpdateCheckStatus(port) == "up_to_date") {
+    for (const char* library : {"libcurl", "libgnutls", "libkrb5", "libgssapi"})
+      EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  }
   program.Signal(SIGTERM);
   EXPECT_EQ(program.WaitForExit(20000), 0) << program.Output();
 }
