@@ -22,22 +22,15 @@ status=0
 # Each test's temporary folders live in the prefix's own temporary folder.
 # RunProcess cases start /bin/sh, which Windows has not; the crash-part-way import test needs a
 # death test that forks (on Windows the child starts afresh, in a temporary folder of its own).
-# The tests run in two halves side by side (a second core, and time spent waiting under Wine).
-run_half() {
-  GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX="$1" wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
-    --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* >"$win/tests/half-$1.log" 2>&1
-}
-run_half 0 &
-first=$!
-run_half 1 &
-second=$!
-wait "$first" || status=1
-wait "$second" || status=1
-cat "$win/tests/half-0.log" "$win/tests/half-1.log"
+# One Wine process at a time: two side by side once left a process start hanging under Wine. A run
+# that hangs all the same is ended, and fails, rather than holding the test command.
+timeout 600 wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
+  --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* || status=1
 # The controller window needs a display: Wine draws it on a private Xvfb server. Wine keeps the
 # display its session started with, so the session is ended before and after.
 end_wine_session
-xvfb-run -a wine "$win/tests/orvela_tests.exe" --gtest_brief=1 --gtest_filter=WindowsControllerWindow.* || status=1
+timeout 300 xvfb-run -a wine "$win/tests/orvela_tests.exe" --gtest_brief=1 --gtest_filter=WindowsControllerWindow.* ||
+  status=1
 end_wine_session
 python3 tests/windows/exchange_e2e.py "$win/program" "$linux/orvela-vinto" "$linux/ui" || status=1
 end_wine_session
