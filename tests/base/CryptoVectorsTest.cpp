@@ -33,7 +33,7 @@ TEST(CryptoVectors, AesGcmMatchesTheNistCasesAndRefusesTampering) {
     std::string plain;
     const char* sealedHex;  // ciphertext then tag
   };
-  // The GCM specification's test cases 13 and 14.
+  // McGrew and Viega's published AES-256-GCM test cases 13 and 14 (zero key, zero nonce).
   const Case cases[] = {
       {"", "530f8afbc74536b9a963b4f1c4cb738b"},
       {std::string(16, '\0'), "cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919"},
