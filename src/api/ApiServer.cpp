@@ -15,6 +15,7 @@
 
 #include "api/LedgerRoutes.h"
 #include "api/RequestLimits.h"
+#include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
@@ -151,7 +152,7 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
       port_(port),
       readers_(store.Path()),
       requestReadTime_(api::kRequestReadTime) {
-  if (appDir_.empty() || (appDir_.back() != '/' && appDir_.back() != '\\')) appDir_ += '/';
+  if (!EndsInSeparator(appDir_)) appDir_ += '/';
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new ThreadPerConnection; };
   // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second

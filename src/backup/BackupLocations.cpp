@@ -44,11 +44,6 @@ std::string ModifiedAt(const fs::path& path) {
 }
 
 // The folder as an absolute, normalised path without a trailing separator.
-// Windows takes either separator; here only "/" is one.
-bool EndsInSeparator(const std::string& path) {
-  return !path.empty() && (path.back() == '/' || path.back() == platform::PathSeparator());
-}
-
 std::string Expanded(const std::string& folder) {
   std::error_code ec;
   std::string out = fs::absolute(fs::path(folder), ec).lexically_normal().string();

@@ -4,7 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Platform.h"
+
 namespace orvela {
+
+bool EndsInSeparator(const std::string& path) {
+  return !path.empty() && (path.back() == '/' || path.back() == platform::PathSeparator());
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::error_code ec;

@@ -6,6 +6,10 @@
 
 namespace orvela {
 
+// True when the path ends in a folder separator: "/" everywhere, and the system's own one ("\\" on
+// Windows) too.
+bool EndsInSeparator(const std::string& path);
+
 // The file's bytes; nullopt when it is not a regular file or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

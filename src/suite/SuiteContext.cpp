@@ -23,9 +23,8 @@ std::string MachineIdFor(const std::string& appDir) {
   return "ZNM-" + AsciiUpper(Sha256Hex(kHardwareIdentityLabel + identity).substr(0, 12));
 }
 
-// A folder name ends in a separator; on Windows the system's own one counts too.
 std::string WithSlash(std::string folder) {
-  if (folder.empty() || (folder.back() != '/' && folder.back() != platform::PathSeparator())) folder += '/';
+  if (!EndsInSeparator(folder)) folder += '/';
   return folder;
 }
 

@@ -10,4 +10,8 @@ namespace orvela::platform::windows {
 std::wstring QuoteArgument(const std::wstring& argument);
 std::wstring CommandLine(const std::string& program, const std::vector<std::string>& arguments);
 
+// Starts the command line with no console and no inherited handles, not waiting for it, so it may
+// outlive the program; application names the program file (null: the line's first word).
+bool StartDetachedLine(const wchar_t* application, std::wstring line);
+
 }  // namespace orvela::platform::windows

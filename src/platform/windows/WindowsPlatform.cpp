@@ -72,17 +72,7 @@ void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::m
 bool SetCurrentDirectory(const std::string& folder) { return SetCurrentDirectoryW(Wide(folder).c_str()) != 0; }
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
-  std::wstring line = windows::CommandLine(program, arguments);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  // No console and no inherited handles: the program lives on its own, after us if need be.
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
-                      nullptr, nullptr, &startup, &info))
-    return false;
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return true;
+  return windows::StartDetachedLine(nullptr, windows::CommandLine(program, arguments));
 }
 
 // The shell's "open" verb: the user's default browser for a web address.

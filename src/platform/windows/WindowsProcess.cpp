@@ -118,16 +118,7 @@ bool StartScriptDetached(const std::string& script, const std::vector<std::strin
     if (!SafeForBatchLine(argument)) return false;
     command += L" \"" + windows::Wide(argument) + L"\"";
   }
-  std::wstring line = L"cmd.exe /d /v:off /s /c \"" + command + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE,
-                      DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info))
-    return false;
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return true;
+  return windows::StartDetachedLine(interpreter.c_str(), L"cmd.exe /d /v:off /s /c \"" + command + L"\"");
 }
 
 }  // namespace orvela::platform
