@@ -66,5 +66,7 @@ if ! curl -fs -o /dev/null "$url/api/state"; then
 fi
 
 cd "$here"
-# Every file in tests/, in the order of their numbers.
-ORVELA_URL="$url" node --test --test-concurrency=1 tests/*.test.js
+# Every file in tests/, in the order of their numbers; ORVELA_BROWSER_TESTS picks some while
+# working on them (a pattern such as "tests/10-*.test.js").
+# shellcheck disable=SC2086
+ORVELA_URL="$url" node --test --test-concurrency=1 ${ORVELA_BROWSER_TESTS:-tests/*.test.js}

@@ -114,8 +114,21 @@ test("the cash is counted: a shortfall is shown, then the recount balances", asy
   await page.locator("#batch-difference").filter({hasText: /short by KES 100\.00/}).waitFor();
   await step("10-04-count-short");
 
-  const again = await countCash({1000: "3", 200: "2", 100: "1"});
-  assert.match(again, /counted KES 3,500\.00 against KES 3,500\.00 recorded, balanced/);
+  // The recount is typed while the screens are still reloading after the first count (a slow
+  // office computer): the second Save must still be taken, not dropped.
+  let releaseState;
+  const stateHeld = new Promise((resolve) => { releaseState = resolve; });
+  await page.route("**/api/state*", async (route) => { await stateHeld; await route.continue(); });
+  try {
+    const short = await countCash({1000: "3", 200: "2"});
+    assert.match(short, /short by KES 100\.00/);
+    const again = await countCash({1000: "3", 200: "2", 100: "1"});
+    assert.match(again, /counted KES 3,500\.00 against KES 3,500\.00 recorded, balanced/);
+  } finally {
+    releaseState();
+  }
+  await page.locator("#batch-difference").filter({hasText: /balanced/}).waitFor();
+  await page.unroute("**/api/state*");
   await step("10-05-count-balanced");
 
   await form("form-batch-count").locator("input[name=n50]").fill("2.5");

@@ -83,21 +83,26 @@ function onSubmit(form, action) {
   });
 }
 
+// A second submit while the first is still with the program is ignored, so one click cannot
+// record twice.  The form is free again once the answer is shown: the screens' reload after it
+// may be slow, and a treasurer's next submit must not be dropped while it runs.
 async function runFormAction(form, action) {
   if (form.dataset.busy === "1") return;
   form.dataset.busy = "1";
   form.setAttribute("aria-busy", "true");
   clearFormMessages(form);
+  let done = false;
   try {
     const message = await action();
     showFormOk(form, message || "");
-    await reloadState();
+    done = true;
   } catch (e) {
     showFormError(form, e instanceof ApiError ? e.message : "Something went wrong: " + e.message);
   } finally {
     delete form.dataset.busy;
     form.removeAttribute("aria-busy");
   }
+  if (done) await reloadState();
 }
 
 function resetFields(form, names) {
