@@ -24,8 +24,16 @@ status=0
 # death test that forks (on Windows the child starts afresh, in a temporary folder of its own).
 # One Wine process at a time: two side by side once left a process start hanging under Wine. A run
 # that hangs all the same is ended, and fails, rather than holding the test command.
-timeout 600 wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
-  --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* || status=1
+# The test that is running is named in a file, so a run ended by the time-out says where it stood.
+running="$win/running-test.txt"
+rm -f "$running"
+ORVELA_RUNNING_TEST_FILE="Z:$running" timeout 600 wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
+  --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* || {
+  code=$?
+  status=1
+  [ "$code" -ne 124 ] || echo "The Windows tests were stopped after 600 s, during $(cat "$running" 2>/dev/null || echo "no test")."
+}
+echo "Windows test executable: $((SECONDS - started)) s"
 # The controller window needs a display: Wine draws it on a private Xvfb server. Wine keeps the
 # display its session started with, so the session is ended before and after.
 end_wine_session

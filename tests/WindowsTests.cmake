@@ -29,3 +29,7 @@ target_link_libraries(orvela_tests PRIVATE orvela_core gtest gtest_main gmock)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/support/TestPaths.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/TestPaths.h @ONLY)
 target_include_directories(orvela_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 add_dependencies(orvela_tests orvela-vinto)
+# At -O0 a test file's time goes on instantiating GoogleTest's and the JSON library's templates,
+# which a precompiled header does not save: compiled eight files to a unit, each is made once per
+# unit, and the test executable builds in two fifths of the time.
+set_target_properties(orvela_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)

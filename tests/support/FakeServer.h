@@ -37,6 +37,9 @@ struct SeenRequest {
 class FakeServer {
  public:
   FakeServer() {
+    // Each reply closes its connection: a client that pools connections (WinHTTP does) would
+    // otherwise hold Stop() for the server's five-second keep-alive.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the fake server could not bind a port on 127.0.0.1");
     // Recorded once the body is read and before the reply leaves, so the client never sees a

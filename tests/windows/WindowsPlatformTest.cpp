@@ -85,6 +85,17 @@ TEST(WindowsProcess, OutputAndExitCodeComeBackAndAMissingProgramIsNotStarted) {
   EXPECT_EQ(missing.exitCode, -1);
 }
 
+TEST(WindowsProcess, OutputLargerThanThePipeArrivesWhole) {
+  test::TempDir dir;
+  std::string report;
+  for (int line = 0; report.size() < 300 * 1024; ++line) report += "RCT-2026-" + std::to_string(line) + " KES 1,000.00\r\n";
+  test::WriteFile(dir.Path() / "report.txt", report);
+  platform::SpawnOutcome typed = platform::SpawnProcess("cmd.exe", {"/c", "type", (dir.Path() / "report.txt").string()}, 60000);
+  EXPECT_FALSE(typed.timedOut);
+  EXPECT_EQ(typed.exitCode, 0);
+  EXPECT_EQ(typed.output, report);
+}
+
 TEST(WindowsProcess, TimeOutEndsTheProgram) {
   // ping waits a second between its tries: thirty of them outlast the time-out many times over.
   platform::SpawnOutcome outcome = platform::SpawnProcess("cmd.exe", {"/c", "ping", "-n", "30", "127.0.0.1"}, 1500);

@@ -38,7 +38,7 @@ TEST(WindowsUpdate, ALineCmdWouldExpandIsNeverStarted) {
   test::TempDir dir;
   std::string script = WriteApplyScript(dir.Dir());
   ASSERT_FALSE(script.empty());
-  for (const std::string& unsafe : {"C:\\%PATH%\\x.exe", "C:\\a\" & calc & \"b.exe", "C:\\a!b!.exe", "C:\\a\r\nb.exe"})
+  for (const char* unsafe : {"C:\\%PATH%\\x.exe", "C:\\a\" & calc & \"b.exe", "C:\\a!b!.exe", "C:\\a\r\nb.exe"})
     EXPECT_FALSE(platform::StartScriptDetached(script, {unsafe, "new.bin"})) << unsafe;
 }
 

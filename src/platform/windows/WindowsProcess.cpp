@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <thread>
-
 #include "platform/Process.h"
 #include "platform/windows/CommandLine.h"
 #include "platform/windows/WideText.h"
@@ -13,11 +11,18 @@ namespace {
 using windows::Handle;
 using windows::Own;
 
-// Reads the pipe until every writer has closed it.
-void DrainPipe(HANDLE pipe, std::string& out) {
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+// Reads what is in the pipe now, without waiting; false once every writer has closed it.
+// Never blocking means a grandchild that keeps the pipe open cannot hold the caller.
+bool ReadAvailable(HANDLE pipe, std::string& out) {
+  for (;;) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+    if (waiting == 0) return true;
+    char buffer[4096];
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, waiting < sizeof buffer ? waiting : sizeof buffer, &got, nullptr)) return false;
+    out.append(buffer, got);
+  }
 }
 
 // A job that ends everything in it when its last handle closes: the program and whatever it
@@ -40,7 +45,8 @@ bool MakeOutputPipe(Pipe& pipe) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE r = nullptr;
   HANDLE w = nullptr;
-  if (!CreatePipe(&r, &w, &inherit, 0)) return false;
+  // Room for a program's usual output, so it rarely waits for the reader's next turn.
+  if (!CreatePipe(&r, &w, &inherit, 64 * 1024)) return false;
   pipe.read = Own(r);
   pipe.write = Own(w);
   return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
@@ -75,16 +81,24 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
   output.write.reset();  // ours closed: the pipe ends when the child's copies do
   outcome.started = true;
 
-  std::thread reader(DrainPipe, output.read.get(), std::ref(outcome.output));
-  DWORD waited = WaitForSingleObject(process.get(), timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : INFINITE);
-  if (waited == WAIT_TIMEOUT) {
-    outcome.timedOut = true;
-    TerminateJobObject(job.get(), 1);
-    WaitForSingleObject(process.get(), INFINITE);
+  // Like the POSIX build: output is read while the program runs, and once it has ended whatever
+  // it started goes with the job, so nothing left holding the pipe can keep the caller waiting.
+  const ULONGLONG started = GetTickCount64();
+  bool pipeOpen = true;
+  for (;;) {
+    if (pipeOpen) pipeOpen = ReadAvailable(output.read.get(), outcome.output);
+    if (WaitForSingleObject(process.get(), pipeOpen ? 10 : 25) == WAIT_OBJECT_0) break;
+    if (timeoutMs > 0 && GetTickCount64() - started > static_cast<ULONGLONG>(timeoutMs)) {
+      outcome.timedOut = true;
+      TerminateJobObject(job.get(), 1);
+      TerminateProcess(process.get(), 1);  // should it have stayed out of the job
+      WaitForSingleObject(process.get(), INFINITE);
+      break;
+    }
   }
-  // A grandchild that kept the pipe open is ended with the job, so the reader finishes.
+  // What it printed just before it ended.
+  if (pipeOpen) ReadAvailable(output.read.get(), outcome.output);
   TerminateJobObject(job.get(), 1);
-  reader.join();
   DWORD code = 1;
   GetExitCodeProcess(process.get(), &code);
   outcome.exitCode = outcome.timedOut ? 1 : static_cast<int>(code);
