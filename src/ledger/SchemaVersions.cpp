@@ -85,6 +85,16 @@ const SchemaStep& Version3() {
   return step;
 }
 
+// Version 4: an index on a voided receipt's payment code. The statement import asks, for every
+// line, whether its code was voided before; without the index each line read every receipt, so an
+// import slowed as the ledger grew. Only voided receipts carry a code there.
+const SchemaStep kVersion4 = {
+    4,
+    {
+        "CREATE INDEX IF NOT EXISTS idx_receipts_voided_tx_ref ON receipts(voided_tx_ref) WHERE voided_tx_ref <> '';",
+    },
+};
+
 void RunStep(sql::Connection& connection, const SchemaStep& step) {
   connection.Exec("BEGIN IMMEDIATE;");
   try {
@@ -102,7 +112,7 @@ void RunStep(sql::Connection& connection, const SchemaStep& step) {
 }  // namespace
 
 const std::vector<SchemaStep>& SchemaSteps() {
-  static const std::vector<SchemaStep> steps = {kVersion1, kVersion2, Version3()};
+  static const std::vector<SchemaStep> steps = {kVersion1, kVersion2, Version3(), kVersion4};
   return steps;
 }
 

@@ -175,7 +175,7 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
       // more to the member it was voided from; the treasurer records it for the right one.
       auto known = OpenQuery(
           "SELECT 1 FROM receipts WHERE tx_ref = :r UNION ALL SELECT 1 FROM mpesa_suspense WHERE tx_ref = :r "
-          "UNION ALL SELECT 1 FROM receipts WHERE voided_tx_ref = :r;",
+          "UNION ALL SELECT 1 FROM receipts WHERE voided_tx_ref = :r AND voided_tx_ref <> '';",
           {{":r", line.code}});
       if (!known->Eof()) {
         ++counts.dupes;

@@ -175,13 +175,17 @@ void WriteVersionTwoLedger(const std::string& path) {
 }
 
 // The query plan of the statement import's member lookup, as SQLite reports it.
-std::string MemberLookupPlan(OrvelaDB& db) {
-  sql::Statement plan(db.Handle(),
-                      "EXPLAIN QUERY PLAN SELECT id FROM members WHERE merged_into IS NULL AND "
-                      "(phone_norm = '254700000000' OR UPPER(member_code) = 'MBR-0001') LIMIT 1;");
+// How SQLite will run a query: its plan's steps, joined.
+std::string QueryPlan(OrvelaDB& db, const std::string& query) {
+  sql::Statement plan(db.Handle(), "EXPLAIN QUERY PLAN " + query);
   std::string text;
   while (plan.Step()) text += plan.Text(3) + ";";
   return text;
+}
+
+std::string MemberLookupPlan(OrvelaDB& db) {
+  return QueryPlan(db, "SELECT id FROM members WHERE merged_into IS NULL AND "
+                       "(phone_norm = '254700000000' OR UPPER(member_code) = 'MBR-0001') LIMIT 1;");
 }
 
 TEST(SchemaVersions, FileWithoutRunningTotalsGainsThemFilledFromItsReceipts) {
@@ -203,8 +207,33 @@ TEST(SchemaVersions, FileWithoutRunningTotalsGainsThemFilledFromItsReceipts) {
       EXPECT_NE(plan.find("idx_members_code_upper"), std::string::npos) << plan;
       EXPECT_EQ(plan.find("SCAN members"), std::string::npos) << plan;
     }
-    EXPECT_EQ(StoredVersion(path), 3);
+    EXPECT_EQ(StoredVersion(path), CurrentSchemaVersion());
   }
+}
+
+// The statement import's question for each line: was this payment code seen, or voided, before?
+std::string SeenCodePlan(OrvelaDB& db) {
+  return QueryPlan(db, "SELECT 1 FROM receipts WHERE tx_ref = 'QWE123' UNION ALL SELECT 1 FROM mpesa_suspense "
+                       "WHERE tx_ref = 'QWE123' UNION ALL SELECT 1 FROM receipts WHERE voided_tx_ref = 'QWE123' "
+                       "AND voided_tx_ref <> '';");
+}
+
+TEST(SchemaVersions, VersionThreeFileGainsTheVoidedCodeIndexSoAnImportReadsNoWholeTable) {
+  test::TempDir dir;
+  const std::string path = dir.Dir() + "ledger.sqlite3";
+  { OrvelaDB db(path); }
+  {
+    // A file as release 3 left it: no index on voided codes.
+    sql::Connection connection(path);
+    connection.Exec("DROP INDEX idx_receipts_voided_tx_ref;");
+    connection.Exec("PRAGMA user_version = 3;");
+  }
+  ASSERT_EQ(StoredVersion(path), 3);
+  OrvelaDB reopened(path);
+  EXPECT_EQ(StoredVersion(path), CurrentSchemaVersion());
+  std::string plan = SeenCodePlan(reopened);
+  EXPECT_NE(plan.find("idx_receipts_voided_tx_ref"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
 }
 
 TEST(SchemaVersions, StepsCountUpWithoutGaps) {
