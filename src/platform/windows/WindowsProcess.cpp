@@ -89,9 +89,9 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
     if (pipeOpen) pipeOpen = ReadAvailable(output.read.get(), outcome.output);
     if (WaitForSingleObject(process.get(), pipeOpen ? 10 : 25) == WAIT_OBJECT_0) break;
     if (timeoutMs > 0 && GetTickCount64() - started > static_cast<ULONGLONG>(timeoutMs)) {
+      // Ended directly, should it have stayed out of the job; what it started goes with the job below.
       outcome.timedOut = true;
-      TerminateJobObject(job.get(), 1);
-      TerminateProcess(process.get(), 1);  // should it have stayed out of the job
+      TerminateProcess(process.get(), 1);
       WaitForSingleObject(process.get(), INFINITE);
       break;
     }
