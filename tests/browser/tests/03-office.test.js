@@ -95,10 +95,11 @@ test("sending the outbox marks sent only what the gateway accepted and shows why
   assert.ok(sent.some((r) => JSON.parse(r.body).message.includes(REFUSED.name)));
   await screenshot(page, "office-desktop-02-sms-sent");
 
+  // The screen draws what it last knew, then its log arrives fresh from the program.
   await go("messaging");
-  const log = (await page.locator("#sms-log-table").textContent()).replace(/\s+/g, " ");
-  assert.match(log, /Sent \(111\)/);
-  assert.match(log, /Rejected/);
+  const logTable = page.locator("#sms-log-table");
+  await logTable.filter({hasText: /Sent \(111\)/}).waitFor();
+  assert.match(await logTable.textContent(), /Rejected/);
 });
 
 test("a stored key can be removed, and a test message then says what is missing", async () => {
