@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -145,6 +146,9 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
 
   const auto start = std::chrono::steady_clock::now();
   bool pipeOpen = true;
+  // A program closes its output as it ends, a moment before it can be reaped: the first checks
+  // after that come quickly, so a short job is not held a whole 25 ms pause.
+  useconds_t pause = 500;
   for (;;) {
     if (pipeOpen) pipeOpen = ReadAvailable(readEnd.Get(), outcome.output);
     if (child.Reaped(false, outcome.exitCode)) break;
@@ -159,12 +163,14 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
         break;
       }
     }
-    // Wait up to 25 ms for output; once the pipe is closed, just pause before checking again.
+    // Wait up to 25 ms for output; once the pipe is closed, pause (longer each time, up to 25 ms)
+    // before checking again.
     if (pipeOpen) {
       pollfd p{readEnd.Get(), POLLIN, 0};
       poll(&p, 1, 25);
     } else {
-      usleep(25 * 1000);
+      usleep(pause);
+      pause = std::min<useconds_t>(pause * 2, 25 * 1000);
     }
   }
   // Read the pipe dry once more: what the program printed just before it ended.
