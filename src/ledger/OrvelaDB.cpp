@@ -132,16 +132,16 @@ void Query::Next() {
   if (!eof_) eof_ = !statement_->Step();
 }
 
-int Query::Column(const std::string& column) const {
+int Query::Column(std::string_view column) const {
   int index = statement_->ColumnIndex(column);
-  if (index < 0) throw sql::Error(SQLITE_RANGE, "Field '" + column + "' not found");
+  if (index < 0) throw sql::Error(SQLITE_RANGE, "Field '" + std::string(column) + "' not found");
   return index;
 }
 
-bool Query::IsNull(const std::string& column) const { return eof_ || statement_->IsNull(Column(column)); }
-std::string Query::Text(const std::string& column) const { return eof_ ? "" : statement_->Text(Column(column)); }
-int64_t Query::Int(const std::string& column) const { return eof_ ? 0 : statement_->Int(Column(column)); }
-double Query::Double(const std::string& column) const { return eof_ ? 0 : statement_->Double(Column(column)); }
+bool Query::IsNull(std::string_view column) const { return eof_ || statement_->IsNull(Column(column)); }
+std::string Query::Text(std::string_view column) const { return eof_ ? "" : statement_->Text(Column(column)); }
+int64_t Query::Int(std::string_view column) const { return eof_ ? 0 : statement_->Int(Column(column)); }
+double Query::Double(std::string_view column) const { return eof_ ? 0 : statement_->Double(Column(column)); }
 
 // ---- OrvelaDB ----
 

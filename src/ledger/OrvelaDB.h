@@ -70,15 +70,15 @@ class Query {
 
   bool Eof() const { return eof_; }
   void Next();
-  bool IsNull(const std::string& column) const;
-  std::string Text(const std::string& column) const;  // NULL reads as ""
-  int64_t Int(const std::string& column) const;       // NULL reads as 0
-  double Double(const std::string& column) const;     // NULL reads as 0
+  bool IsNull(std::string_view column) const;
+  std::string Text(std::string_view column) const;  // NULL reads as ""
+  int64_t Int(std::string_view column) const;       // NULL reads as 0
+  double Double(std::string_view column) const;     // NULL reads as 0
 
  private:
   friend class OrvelaDB;
   Query(OrvelaDB& owner, sql::CachedStatement statement);
-  int Column(const std::string& column) const;
+  int Column(std::string_view column) const;
 
   OrvelaDB& owner_;
   sql::CachedStatement statement_;

@@ -81,7 +81,11 @@ Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
   }
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      columnNames_(std::move(other.columnNames_)),
+      columnHint_(other.columnHint_) {}
 
 Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);
@@ -118,15 +122,28 @@ bool Statement::Step() {
 void Statement::Reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
+  columnNames_.clear();
+  columnHint_ = 0;
 }
 
 int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
-int Statement::ColumnIndex(const std::string& name) const {
-  int n = sqlite3_column_count(stmt_);
-  for (int i = 0; i < n; ++i) {
-    const char* col = sqlite3_column_name(stmt_, i);
-    if (col && name == col) return i;
+int Statement::ColumnIndex(std::string_view name) const {
+  if (columnNames_.empty()) {
+    int n = sqlite3_column_count(stmt_);
+    columnNames_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const char* col = sqlite3_column_name(stmt_, i);
+      columnNames_.emplace_back(col ? col : "");
+    }
+  }
+  const size_t n = columnNames_.size();
+  for (size_t step = 0; step < n; ++step) {
+    size_t i = (columnHint_ + step) % n;
+    if (columnNames_[i] == name) {
+      columnHint_ = i + 1 == n ? 0 : i + 1;
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }

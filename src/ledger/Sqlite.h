@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -78,7 +79,7 @@ class Statement {
 
   int ColumnCount() const;
   // Index of a column by its name (as the SELECT names it); -1 when missing.
-  int ColumnIndex(const std::string& name) const;
+  int ColumnIndex(std::string_view name) const;
   std::string ColumnName(int index) const;
   bool IsNull(int index) const;
   std::string Text(int index) const;
@@ -88,6 +89,11 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  // The result's column names, read once per run rather than once per value: a run may
+  // re-prepare the statement after a schema change, so Reset forgets them. The hint is where the
+  // next lookup most likely lands, as rows are mostly read in the SELECT's order.
+  mutable std::vector<std::string> columnNames_;
+  mutable size_t columnHint_ = 0;
 };
 
 }  // namespace orvela::sql

@@ -58,6 +58,26 @@ TEST_F(StatementCacheTest, RunReusesItsStatementAndAChangedSchemaIsSeen) {
   EXPECT_EQ(count->Text(1), "e");
 }
 
+// Names are read once per run: a cached statement re-prepared after the table grew a column
+// finds the new column, and every column in any order of asking.
+TEST_F(StatementCacheTest, ColumnsByNameFollowASchemaChangeBetweenRuns) {
+  const std::string sql = "SELECT * FROM t WHERE id = 1;";
+  {
+    CachedStatement st = connection_.Prepared(sql);
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->ColumnIndex("name"), 1);
+    EXPECT_EQ(st->ColumnIndex("extra"), -1);
+  }
+  connection_.Exec("ALTER TABLE t ADD COLUMN extra TEXT NOT NULL DEFAULT 'e';");
+  CachedStatement st = connection_.Prepared(sql);
+  ASSERT_TRUE(st->Step());
+  EXPECT_EQ(st->Text(st->ColumnIndex("extra")), "e");
+  EXPECT_EQ(st->ColumnIndex("id"), 0);
+  EXPECT_EQ(st->Text(st->ColumnIndex("name")), "one");
+  EXPECT_EQ(st->ColumnIndex("name"), 1);
+  EXPECT_EQ(st->ColumnIndex("missing"), -1);
+}
+
 TEST_F(StatementCacheTest, BadSqlThrowsAndLeavesNothingCached) {
   EXPECT_THROW(connection_.Prepared("SELECT nothing FROM nowhere;"), Error);
   EXPECT_EQ(sqlite3_next_stmt(connection_.Handle(), nullptr), nullptr);
