@@ -7,7 +7,9 @@
 #include "api/StateLists.h"
 #include "api/RouteReply.h"
 #include "documents/OfficialReceipt.h"
+#include "documents/ReportDocuments.h"
 #include "documents/ThermalReceipt.h"
+#include "ledger/ReportReads.h"
 #include "ledger/StateReads.h"
 
 namespace orvela::api {
@@ -68,20 +70,22 @@ std::vector<GivingPeriod> Latest(std::vector<GivingPeriod> periods, size_t count
 
 // Money out, each fund's balance and giving over time, all time; the charts show the latest
 // twelve weeks and twelve months.
-void AddMoneyFlows(OrvelaDB& store, const ChurchSettings& settings, ordered_json& doc) {
+void AddMoneyFlows(const ReportValues& allTime, ordered_json& doc) {
   constexpr size_t kShownPeriods = 12;
-  FundBalances balances = ReadFundBalances(store);
-  doc["moneyOutKES"] = balances.MoneyOut();
-  doc["fundBalances"] = FundBalanceList(balances, settings);
-  doc["givingByWeek"] = GivingList(Latest(ReadGivingByWeek(store), kShownPeriods));
-  doc["givingByMonth"] = GivingList(Latest(ReadGivingByMonth(store), kShownPeriods));
+  doc["moneyOutKES"] = allTime.balances.MoneyOut();
+  doc["fundBalances"] = FundBalanceList(allTime.balances, allTime.settings);
+  doc["givingByWeek"] = GivingList(Latest(allTime.givingByWeek, kShownPeriods));
+  doc["givingByMonth"] = GivingList(Latest(allTime.givingByMonth, kShownPeriods));
 }
 
 }  // namespace
 
 ordered_json BuildStateDocument(OrvelaDB& store) {
-  ChurchSettings settings = store.LoadSettings();
-  DashboardFigures figures = store.LoadDashboardFigures();
+  // The summary report of all time reads the settings, the figures and every money flow the
+  // dashboard shows, so they are read once for both.
+  const ReportValues summary = ReadReport(store, ReportKind::Summary, 0, {});
+  const ChurchSettings& settings = summary.settings;
+  const DashboardFigures& figures = summary.figures;
   std::string campaignTitle;
   int64_t campaignId = store.ActiveCampaign(campaignTitle);
 
@@ -103,8 +107,8 @@ ordered_json BuildStateDocument(OrvelaDB& store) {
   doc["attendance"] = AttendanceList(ReadAttendanceList(store));
   doc["welfarePayouts"] = WelfareList(ReadWelfareList(store));
   doc["auditTrail"] = AuditList(ReadAuditList(store));
-  doc["defaultReportHTML"] = RenderReport(store, "summary", 0);
-  AddMoneyFlows(store, settings, doc);
+  doc["defaultReportHTML"] = receipt::ReportHtml(summary);
+  AddMoneyFlows(summary, doc);
   return doc;
 }
 
