@@ -149,7 +149,9 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
   const StatementFormat format = FindFormat(lines);
   if (!LooksLikeStatement(lines, format)) return {Refusal(kNotAStatement), counts};
   const int64_t campaignId = ActiveCampaign();
-  const double cap = LoadSettings().amountCapKes;
+  // Read once: nothing else writes the ledger while a statement is imported.
+  const ChurchSettings settings = LoadSettings();
+  const double cap = settings.amountCapKes;
   auto refuse = [&counts](int number, std::string reason) {
     ++counts.refused;
     counts.refusedLines.push_back({number, std::move(reason)});
@@ -192,7 +194,7 @@ Outcome<ImportCounts> OrvelaDB::ImportStatement(const std::string& path) {
     if (memberId >= 1) {
       Gift gift{memberId, "", "M-Pesa", line.code, InFund(statement::FundForAccountRef(line.accountRef) - 1, line.amount),
                 campaignId, "Matched from M-Pesa statement (" + line.accountRef + ")", line.time};
-      if (auto recorded = RecordReceipt(gift))
+      if (auto recorded = RecordReceipt(gift, settings))
         ++counts.matched;
       else
         refuse(number, recorded.Message());
