@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iterator>
+#include <vector>
+
 #include "base/Log.h"
 
 namespace orvela {
@@ -29,9 +32,22 @@ constexpr SnapshotField kFields[] = {
 }  // namespace
 
 std::string SettingsSnapshot(const ChurchSettings& settings) {
+  // The receipts of an import or a batch share one set of settings: the last text is kept and
+  // made again only when a field it holds has changed.
+  thread_local std::vector<std::string> lastFields;
+  thread_local std::string lastText;
+  bool same = !lastFields.empty();
+  for (size_t i = 0; same && i < std::size(kFields); ++i) same = lastFields[i] == settings.*kFields[i].field;
+  if (same) return lastText;
+
   nlohmann::json snapshot = nlohmann::json::object();
-  for (const SnapshotField& f : kFields) snapshot[f.key] = settings.*f.field;
-  return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  lastFields.clear();
+  for (const SnapshotField& f : kFields) {
+    snapshot[f.key] = settings.*f.field;
+    lastFields.push_back(settings.*f.field);
+  }
+  lastText = snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return lastText;
 }
 
 ChurchSettings SettingsAsRecorded(const ChurchSettings& current, const std::string& snapshot) {
