@@ -86,10 +86,15 @@ void XorKeystream(std::string_view key, std::string_view iv, std::string& data) 
 }  // namespace
 
 BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt) {
-  std::string h = Sha256Stream().Add(kEncryptionKeyLabel).Add(passphrase).Add(salt).Finish();
-  for (int k = 1; k <= kDerivationRounds; ++k) h = Sha256Stream().Add(h).Add(passphrase).Add(salt).Finish();
+  // One stream serves every round (each finish starts it afresh): a new one per round cost more
+  // than the hashing.
+  Sha256Stream stream;
+  std::string h(32, '\0');
+  auto* digest = reinterpret_cast<unsigned char*>(h.data());
+  stream.Add(kEncryptionKeyLabel).Add(passphrase).Add(salt).FinishInto(digest);
+  for (int k = 1; k <= kDerivationRounds; ++k) stream.Add(h).Add(passphrase).Add(salt).FinishInto(digest);
   BackupKeys keys;
-  keys.macKey = Sha256Stream().Add(kMacKeyLabel).Add(h).Add(salt).Finish();
+  keys.macKey = stream.Add(kMacKeyLabel).Add(h).Add(salt).Finish();
   keys.encryptionKey = std::move(h);
   return keys;
 }
