@@ -6,6 +6,7 @@
 #include "api/SettingsJson.h"
 #include "api/StateLists.h"
 #include "api/RouteReply.h"
+#include "base/Json.h"
 #include "documents/OfficialReceipt.h"
 #include "documents/ReportDocuments.h"
 #include "documents/ThermalReceipt.h"
@@ -112,9 +113,8 @@ ordered_json BuildStateDocument(OrvelaDB& store) {
   return doc;
 }
 
-std::string BuildStateJson(OrvelaDB& store) {
-  return BuildStateDocument(store).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+// Written as the server writes every reply, so a measure of this is a measure of /api/state.
+std::string BuildStateJson(OrvelaDB& store) { return DumpJson(BuildStateDocument(store)); }
 
 void HandleState(RouteContext& ctx) { ctx.response = BuildStateDocument(ctx.store); }
 
