@@ -1,6 +1,9 @@
 #include "messaging/Notifications.h"
 
+#include <optional>
+
 #include "base/Json.h"
+#include "base/Log.h"
 #include "base/Text.h"
 #include "messaging/JsonList.h"
 #include "messaging/MessagingSettings.h"
@@ -30,16 +33,33 @@ nlohmann::ordered_json LoadNotifications(const SuiteContext& context, const Held
   return LoadJsonList(files, context.NotificationsFile());
 }
 
-bool Notify(const SuiteContext& context, SettingsFiles& files, const std::string& title, const std::string& body,
-            bool force, const std::string& kind) {
+namespace {
+// Keeps the notification in the in-app list; what the desktop is to show when the user lets it
+// (or the caller forces it), or nothing when the body is blank and nothing was kept.
+std::optional<platform::DesktopNotification> Keep(const SuiteContext& context, SettingsFiles& files,
+                                                  const std::string& title, const std::string& body,
+                                                  bool force, const std::string& kind) {
   std::string heading = Trim(title);
   std::string text = Trim(body);
   if (heading.empty()) heading = context.AppName();
-  if (text.empty()) return false;
+  if (text.empty()) return std::nullopt;
   bool enabled = BoolMember(ReadIntegrationSettings(context, files), "notificationsEnabled", true);
   AddNotification(context, files, heading, text, kind);
-  if (!force && !enabled) return false;
-  return platform::ShowNotification({context.AppName(), heading, text, kOnScreenMs}, kShowTimeoutMs);
+  if (!force && !enabled) return std::nullopt;
+  return platform::DesktopNotification{context.AppName(), heading, text, kOnScreenMs};
+}
+}  // namespace
+
+bool Notify(const SuiteContext& context, SettingsFiles& files, const std::string& title, const std::string& body,
+            bool force, const std::string& kind) {
+  std::optional<platform::DesktopNotification> shown = Keep(context, files, title, body, force, kind);
+  return shown && platform::ShowNotification(*shown, kShowTimeoutMs);
+}
+
+void NotifyWithoutWaiting(const SuiteContext& context, SettingsFiles& files, const std::string& title,
+                          const std::string& body, const std::string& kind) {
+  std::optional<platform::DesktopNotification> shown = Keep(context, files, title, body, false, kind);
+  if (shown && !platform::StartNotification(*shown)) log::Warning("A desktop notification could not be started.");
 }
 
 void HandleNotify(const SuiteContext& context, SettingsFiles& files, const SuiteRequest& request, ApiReply& reply) {

@@ -19,6 +19,11 @@ namespace orvela::messaging {
 bool Notify(const SuiteContext& context, SettingsFiles& files, const std::string& title, const std::string& body,
             bool force, const std::string& kind = "info");
 
+// The same for a caller that does not need the answer (a backup): the desktop is asked to show it
+// and not waited for, so a slow or broken desktop never holds the caller.
+void NotifyWithoutWaiting(const SuiteContext& context, SettingsFiles& files, const std::string& title,
+                          const std::string& body, const std::string& kind);
+
 // Puts one entry {createdAt, title, body, kind} first in the notification list (at most 25 kept).
 // Holds the settings files; the caller must not hold them.
 void AddNotification(const SuiteContext& context, SettingsFiles& files, const std::string& title,

@@ -19,5 +19,9 @@ struct DesktopNotification {
 
 // Shows the notification; false when the desktop could not show it.
 bool ShowNotification(const DesktopNotification& notification, int timeoutMs);
+// Starts showing the notification and returns at once, for a caller that does not need to know
+// whether it was shown: a backup is not held while the desktop shows (or fails to show) its
+// notice. False when it could not even be started.
+bool StartNotification(const DesktopNotification& notification);
 
 }  // namespace orvela::platform

@@ -5,6 +5,7 @@
 
 #include "messaging/Notifications.h"
 #include "messaging/SettingsFile.h"
+#include "support/Eventually.h"
 #include "support/TestServer.h"
 
 namespace orvela {
@@ -16,9 +17,13 @@ const char* const kAppName = "OrvelaVinto \u2014 Church Giving & Harambee Suite"
 // line) and succeeds, or, with a broken desktop, fails the way notify-send does without a session.
 class Notify : public ::testing::Test {
  protected:
-  void UseDesktop(bool works) {
+  // A slow desktop takes its time first, then records its arguments all at once.
+  void UseDesktop(bool works, int slowSeconds = 0) {
     std::string script = "#!/bin/sh\n";
-    if (works)
+    if (works && slowSeconds > 0)
+      script += "sleep " + std::to_string(slowSeconds) + "\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                Calls() + ".part'\nmv '" + Calls() + ".part' '" + Calls() + "'\nexit 0\n";
+    else if (works)
       script += "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + Calls() + "'\nexit 0\n";
     else
       script += "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2\nexit 1\n";
@@ -92,6 +97,18 @@ TEST_F(Notify, BlankBodyRecordsAndShowsNothing) {
   EXPECT_EQ(res.body, R"({"ok":true,"osDelivered":false,"message":"Notification logged in app alert center."})");
   EXPECT_FALSE(std::filesystem::exists(server_->Dir().Path() / "data" / "zendri_notifications.json"));
   EXPECT_FALSE(std::filesystem::exists(Calls()));
+}
+
+// A backup's notice goes to the desktop, and the backup answers without waiting for it.
+TEST_F(Notify, ABackupsNoticeReachesTheDesktopWithoutHoldingTheBackup) {
+  UseDesktop(true, 2);
+  auto run = server_->Post("/api/zendri/backup/run-now", {{"passphrase", "kitui-2026"}});
+  ASSERT_EQ(run.status, 200) << run.body;
+  EXPECT_FALSE(std::filesystem::exists(Calls())) << "the backup waited for the desktop";
+  EXPECT_EQ(List()[0]["kind"], "backup");
+  ASSERT_TRUE(test::Eventually([&] { return std::filesystem::exists(Calls()); }));
+  EXPECT_NE(test::ReadFile(Calls()).find(std::string("\n--\n") + kAppName + " Backup Saved\n"), std::string::npos)
+      << test::ReadFile(Calls());
 }
 
 TEST_F(Notify, TheTwentySixthNotificationPushesOutTheOldest) {

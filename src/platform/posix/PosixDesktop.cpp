@@ -3,6 +3,7 @@
 // written.
 #include "platform/Desktop.h"
 
+#include "platform/Platform.h"
 #include "platform/Process.h"
 
 namespace orvela::platform {
@@ -15,6 +16,12 @@ std::string LastLineTrimmed(const std::string& output) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (size_t newline = line.rfind('\n'); newline != std::string::npos) line.erase(0, newline + 1);
   return line;
+}
+
+// The title and text go after "--", so neither can be read as an option.
+std::vector<std::string> NotifySendArguments(const DesktopNotification& notification) {
+  return {"--app-name=" + notification.appName, "--icon=dialog-information",
+          "--expire-time=" + std::to_string(notification.showMs), "--", notification.title, notification.body};
 }
 
 }  // namespace
@@ -33,12 +40,16 @@ std::optional<std::string> PickFolder(const std::string& title, const std::strin
 }
 
 bool ShowNotification(const DesktopNotification& notification, int timeoutMs) {
-  SpawnOutcome shown = SpawnProcess(
-      "notify-send",
-      {"--app-name=" + notification.appName, "--icon=dialog-information",
-       "--expire-time=" + std::to_string(notification.showMs), "--", notification.title, notification.body},
-      timeoutMs);
+  SpawnOutcome shown = SpawnProcess("notify-send", NotifySendArguments(notification), timeoutMs);
   return shown.started && !shown.timedOut && shown.exitCode == 0;
+}
+
+bool StartNotification(const DesktopNotification& notification) {
+  // Through a shell only to silence it (what it prints without a desktop is not the program's);
+  // the texts travel as the shell's positional arguments, never as part of its command.
+  std::vector<std::string> arguments = {"-c", "exec notify-send \"$@\" >/dev/null 2>&1", "notify-send"};
+  for (std::string& argument : NotifySendArguments(notification)) arguments.push_back(std::move(argument));
+  return StartDetached("/bin/sh", arguments);
 }
 
 }  // namespace orvela::platform

@@ -125,4 +125,9 @@ bool ShowNotification(const DesktopNotification& notification, int timeoutMs) {
   return answer.get();
 }
 
+bool StartNotification(const DesktopNotification& notification) {
+  std::thread(ShowBalloon, notification, std::promise<bool>()).detach();
+  return true;
+}
+
 }  // namespace orvela::platform
