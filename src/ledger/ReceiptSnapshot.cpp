@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 #include "base/Log.h"
@@ -33,9 +34,12 @@ constexpr SnapshotField kFields[] = {
 
 std::string SettingsSnapshot(const ChurchSettings& settings) {
   // The receipts of an import or a batch share one set of settings: the last text is kept and
-  // made again only when a field it holds has changed.
-  thread_local std::vector<std::string> lastFields;
-  thread_local std::string lastText;
+  // made again only when a field it holds has changed. (Shared under a lock rather than kept per
+  // thread: the Windows runtime mishandles destroying thread-local strings as a thread ends.)
+  static std::mutex lock;
+  static std::vector<std::string> lastFields;
+  static std::string lastText;
+  std::lock_guard<std::mutex> hold(lock);
   bool same = !lastFields.empty();
   for (size_t i = 0; same && i < std::size(kFields); ++i) same = lastFields[i] == settings.*kFields[i].field;
   if (same) return lastText;
