@@ -33,3 +33,6 @@ add_dependencies(orvela_tests orvela-vinto)
 # which a precompiled header does not save: compiled eight files to a unit, each is made once per
 # unit, and the test executable builds in two fifths of the time.
 set_target_properties(orvela_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+# Such a unit can hold more sections than an object file's usual 32,767; the big-object format
+# lifts that limit.
+target_compile_options(orvela_tests PRIVATE -Wa,-mbig-obj)
