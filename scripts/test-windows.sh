@@ -26,13 +26,21 @@ status=0
 # that hangs all the same is ended, and fails, rather than holding the test command.
 # The test that is running is named in a file, so a run ended by the time-out says where it stood.
 running="$win/running-test.txt"
-rm -f "$running"
+# GoogleTest writes its report only once every test has run: a run that crashed under Wine (whose
+# exit code does not always say so) is caught by the report's absence.
+report="$win/test-report.xml"
+rm -f "$running" "$report"
 ORVELA_RUNNING_TEST_FILE="Z:$running" timeout 600 wine "$win/tests/orvela_tests.exe" --gtest_brief=1 \
+  --gtest_output="xml:Z:$report" \
   --gtest_filter=-RunProcessTest.*:OperationGroupDeathTest.*:WindowsControllerWindow.* || {
   code=$?
   status=1
   [ "$code" -ne 124 ] || echo "The Windows tests were stopped after 600 s, during $(cat "$running" 2>/dev/null || echo "no test")."
 }
+if [ ! -s "$report" ]; then
+  echo "The Windows tests ended before they were all run, during $(cat "$running" 2>/dev/null || echo "no test")."
+  status=1
+fi
 echo "Windows test executable: $((SECONDS - started)) s"
 # The controller window needs a display: Wine draws it on a private Xvfb server. Wine keeps the
 # display its session started with, so the session is ended before and after.
