@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace orvela::test {
 
@@ -15,10 +16,7 @@ class TempDir {
     path_ = std::filesystem::temp_directory_path() / ("orvela-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  ~TempDir() { RemoveTree(path_); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -27,6 +25,20 @@ class TempDir {
   std::string Dir() const { return path_.string() + "/"; }
 
  private:
+  // Removes what it can and leaves what it cannot. Not std::filesystem::remove_all: under Wine,
+  // libstdc++'s version retried a folder still in use (a program a test started was running in
+  // it) for ever, and the Windows tests hung until their time-out.
+  static void RemoveTree(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+      std::vector<std::filesystem::path> entries;
+      for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+      for (const auto& entry : entries) RemoveTree(entry);
+    }
+    std::filesystem::remove(path, ec);
+  }
+
   std::filesystem::path path_;
 };
 
