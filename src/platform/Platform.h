@@ -48,12 +48,15 @@ std::string SharedLibraryFileName(const std::string& stem);
 
 // A loaded shared library, by path or by a system library's file name ("libcurl.so.4"). Libraries
 // that only some work needs are loaded on first use, so a program that never does that work never
-// maps them (nor what they bring with them). It stays mapped for the life of the process even
-// after this object goes: a library such as a web view starts threads of its own that may still
-// run when its entry point has returned, and unmapping their code under them crashes the program.
+// maps them (nor what they bring with them). One loaded with Load stays mapped for the life of the
+// process even after this object goes: a library such as a web view starts threads of its own that
+// may still run when its entry point has returned, and unmapping their code under them crashes the
+// program. One loaded with LoadReleasable is unmapped when this object goes, with what it brought:
+// only for a library none of whose code can still run by then.
 class SharedLibrary {
  public:
-  static std::unique_ptr<SharedLibrary> Load(const std::string& path);
+  static std::unique_ptr<SharedLibrary> Load(const std::string& path) { return Open(path, false); }
+  static std::unique_ptr<SharedLibrary> LoadReleasable(const std::string& path) { return Open(path, true); }
   ~SharedLibrary();
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;
@@ -66,8 +69,10 @@ class SharedLibrary {
   }
 
  private:
-  explicit SharedLibrary(void* handle) : handle_(handle) {}
+  static std::unique_ptr<SharedLibrary> Open(const std::string& path, bool releasable);
+  SharedLibrary(void* handle, bool releasable) : handle_(handle), releasable_(releasable) {}
   void* handle_;
+  bool releasable_;
 };
 
 }  // namespace orvela::platform

@@ -1,6 +1,10 @@
 #include <curl/curl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "suite/HttpTransfer.h"
@@ -12,12 +16,17 @@ namespace {
 constexpr long kMaxRedirects = 50;
 constexpr const char* kCurlLibrary = "libcurl.so.4";
 
-// The libcurl functions used here, loaded with the library on the first transfer: a program that
-// never reaches the network never maps libcurl or the TLS, Kerberos, LDAP and SSH libraries it
-// brings.
+// How long libcurl stays loaded after the last transfer: the transfers of one refresh or one run
+// of sends follow each other closely and share one load (a load costs a few milliseconds).
+constexpr std::chrono::milliseconds kCurlLinger{500};
+
+// The libcurl functions used here, loaded with the library for a run of transfers: a program that
+// is not reaching the network does not map libcurl or the TLS, Kerberos, LDAP and SSH libraries it
+// brings (some 4 MiB).
 struct CurlApi {
   std::unique_ptr<platform::SharedLibrary> library;
   decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_global_cleanup) globalCleanup = nullptr;
   decltype(&curl_easy_init) easyInit = nullptr;
   decltype(&curl_easy_cleanup) easyCleanup = nullptr;
   decltype(&curl_easy_setopt) setOption = nullptr;
@@ -31,10 +40,11 @@ struct CurlApi {
 
 std::unique_ptr<CurlApi> LoadCurl() {
   auto api = std::make_unique<CurlApi>();
-  api->library = platform::SharedLibrary::Load(kCurlLibrary);
+  api->library = platform::SharedLibrary::LoadReleasable(kCurlLibrary);
   if (!api->library) return nullptr;
   const platform::SharedLibrary& curl = *api->library;
-  bool complete = curl.Find("curl_global_init", api->globalInit) && curl.Find("curl_easy_init", api->easyInit) &&
+  bool complete = curl.Find("curl_global_init", api->globalInit) &&
+                  curl.Find("curl_global_cleanup", api->globalCleanup) && curl.Find("curl_easy_init", api->easyInit) &&
                   curl.Find("curl_easy_cleanup", api->easyCleanup) && curl.Find("curl_easy_setopt", api->setOption) &&
                   curl.Find("curl_easy_perform", api->perform) && curl.Find("curl_easy_getinfo", api->getInfo) &&
                   curl.Find("curl_easy_strerror", api->errorText) && curl.Find("curl_slist_append", api->listAppend) &&
@@ -44,11 +54,94 @@ std::unique_ptr<CurlApi> LoadCurl() {
   return api;
 }
 
-// Null when libcurl is missing, lacks a function used here or could not set itself up.
-const CurlApi* Curl() {
-  static const std::unique_ptr<CurlApi> api = LoadCurl();
-  return api.get();
+// Loads libcurl for the transfers that need it and lets it go once none has run for kCurlLinger.
+// libcurl starts no thread that outlives its handle (a pending name lookup is waited for when the
+// handle is cleaned up), so once every transfer has ended none of its code can still run.
+class CurlLoader {
+ public:
+  CurlLoader() = default;
+  CurlLoader(const CurlLoader&) = delete;
+  CurlLoader& operator=(const CurlLoader&) = delete;
+  // Stops the releasing thread and leaves libcurl loaded: the process is ending, and a transfer on
+  // another thread may still be in it.
+  ~CurlLoader() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    if (releaser_.joinable()) releaser_.join();
+  }
+
+  // The functions for one transfer, loaded until the matching Release; null when libcurl is
+  // missing, lacks a function used here or could not set itself up (Release is then not called).
+  const CurlApi* Acquire() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!api_) {
+      api_ = LoadCurl();
+      if (!api_) return nullptr;
+      // The previous releasing thread let the library go under this lock and has ended since.
+      if (releaser_.joinable()) releaser_.join();
+      releaser_ = std::thread([this] { ReleaseWhenIdle(); });
+    }
+    ++active_;
+    return api_.get();
+  }
+
+  void Release() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      --active_;
+      lastEnd_ = std::chrono::steady_clock::now();
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void ReleaseWhenIdle() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      if (ending_) return;
+      if (active_ > 0) {
+        changed_.wait(hold);
+        continue;
+      }
+      auto due = lastEnd_ + kCurlLinger;
+      if (std::chrono::steady_clock::now() >= due) break;
+      changed_.wait_until(hold, due);
+    }
+    api_->globalCleanup();
+    api_.reset();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::unique_ptr<CurlApi> api_;
+  int active_ = 0;
+  std::chrono::steady_clock::time_point lastEnd_;
+  bool ending_ = false;
+  std::thread releaser_;
+};
+
+CurlLoader& Loader() {
+  static CurlLoader loader;
+  return loader;
 }
+
+// Holds libcurl loaded for one transfer.
+class CurlLease {
+ public:
+  CurlLease() : api_(Loader().Acquire()) {}
+  ~CurlLease() {
+    if (api_) Loader().Release();
+  }
+  CurlLease(const CurlLease&) = delete;
+  CurlLease& operator=(const CurlLease&) = delete;
+  const CurlApi* Api() const { return api_; }
+
+ private:
+  const CurlApi* api_;
+};
 
 struct CurlDeleter {
   const CurlApi* curl;
@@ -132,7 +225,8 @@ void SetMethod(const CurlApi& curl, CURL* h, const TransferRequest& request, Hea
 
 TransferOutcome Transfer(const TransferRequest& request, const TransferSink& sink) {
   TransferOutcome outcome;
-  const CurlApi* api = Curl();
+  CurlLease lease;  // outlives the handle and header list below, which libcurl frees
+  const CurlApi* api = lease.Api();
   if (!api) {
     outcome.error = std::string("The web transfer library (") + kCurlLibrary + ") could not be loaded.";
     return outcome;

@@ -107,12 +107,13 @@ std::string HomeFolder() {
 
 std::string SharedLibraryFileName(const std::string& stem) { return "lib" + stem + ".so"; }
 
-std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::string& path, bool releasable) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (releasable ? 0 : RTLD_NODELETE));
   if (!handle) return nullptr;
-  return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
+  return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle, releasable));
 }
 
+// A library opened with RTLD_NODELETE stays mapped whatever dlclose does; only the reference goes.
 SharedLibrary::~SharedLibrary() {
   if (handle_) dlclose(handle_);
 }

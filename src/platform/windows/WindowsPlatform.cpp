@@ -92,14 +92,17 @@ std::string HomeFolder() { return GetEnvNoCase("USERPROFILE").value_or(""); }
 
 std::string SharedLibraryFileName(const std::string& stem) { return stem + ".dll"; }
 
-std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path) {
+std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::string& path, bool releasable) {
   HMODULE module = LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module) return nullptr;
-  return std::unique_ptr<SharedLibrary>(new SharedLibrary(module));
+  return std::unique_ptr<SharedLibrary>(new SharedLibrary(module, releasable));
 }
 
-// Never freed: the library's own threads may still run its code (see Platform.h).
-SharedLibrary::~SharedLibrary() = default;
+// Freed only when released on purpose: the library's own threads may still run its code (see
+// Platform.h).
+SharedLibrary::~SharedLibrary() {
+  if (releasable_ && handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+}
 
 void* SharedLibrary::Symbol(const char* name) const {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
