@@ -1,6 +1,7 @@
 #include "ledger/PortalStatement.h"
 
 #include <initializer_list>
+#include <string_view>
 
 #include "base/MoneyText.h"
 #include "base/Text.h"
@@ -9,23 +10,27 @@ namespace orvela::statement {
 namespace {
 
 // A column name by its letters and digits alone: "Receipt No." and "RECEIPT_NO" read "receiptno".
-std::string NameKey(const std::string& name) {
+std::string NameKey(std::string_view name) {
   std::string key;
-  for (char c : AsciiLower(name))
+  key.reserve(name.size());
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+  }
   return key;
 }
 
-bool NamedAs(const std::string& key, std::initializer_list<const char*> names) {
-  for (const char* name : names)
+// Every line of a statement is tried as a header row, so the names compare as views: lengths first.
+bool NamedAs(std::string_view key, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names)
     if (key == name) return true;
   return false;
 }
 
-void PlaceColumn(const std::string& key, int index, PortalColumns& columns) {
+void PlaceColumn(std::string_view key, int index, PortalColumns& columns) {
   struct Known {
     int PortalColumns::*slot;
-    std::initializer_list<const char*> names;
+    std::initializer_list<std::string_view> names;
   };
   static const Known kKnown[] = {
       {&PortalColumns::receipt, {"receiptno", "receipt", "receiptnumber", "transactionid", "transactioncode"}},
