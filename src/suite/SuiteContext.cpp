@@ -16,11 +16,9 @@ namespace {
 constexpr const char* kHardwareIdentityLabel = "OrvelaVinto/ZendriSuite hardware identity v1|";
 
 // The identity text: computer name, host name, user names and the program folder.
-std::string MachineIdFor(const std::string& appDir) {
+std::string MachineIdentity(const std::string& appDir) {
   auto env = [](const char* name) { return platform::GetEnvNoCase(name).value_or(std::string()); };
-  std::string identity = env("COMPUTERNAME") + "|" + platform::HostName() + "|" + env("USER") + "|" +
-                         env("USERNAME") + "|" + appDir;
-  return "ZNM-" + AsciiUpper(Sha256Hex(kHardwareIdentityLabel + identity).substr(0, 12));
+  return env("COMPUTERNAME") + "|" + platform::HostName() + "|" + env("USER") + "|" + env("USERNAME") + "|" + appDir;
 }
 
 std::string WithSlash(std::string folder) {
@@ -36,11 +34,18 @@ SuiteContext::SuiteContext(const std::string& slug, const std::string& appName, 
       appName_(Trim(appName)),
       appDir_(WithSlash(appDir)),
       port_(port),
-      machineId_(MachineIdFor(appDir_)),
+      machineIdentity_(MachineIdentity(appDir_)),
       addresses_(std::move(hosts)) {
   std::string lan = platform::FirstLanIPv4();
   if (!lan.empty()) lanAddress_ = lan;
   for (const std::string& folder : {DataFolder(), UpdatesFolder(), BackupsFolder()}) (void)EnsurePrivateFolder(folder);
+}
+
+const std::string& SuiteContext::MachineId() const {
+  std::call_once(machineIdOnce_, [this] {
+    machineId_ = "ZNM-" + AsciiUpper(Sha256Hex(kHardwareIdentityLabel + machineIdentity_).substr(0, 12));
+  });
+  return machineId_;
 }
 
 }  // namespace orvela

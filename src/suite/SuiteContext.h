@@ -4,6 +4,7 @@
 // files themselves are read and written through SettingsFiles.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "base/Version.h"
@@ -24,7 +25,7 @@ class SuiteContext {
   const std::string& AppDir() const { return appDir_; }  // ends in "/"
   uint16_t Port() const { return port_; }
   // "ZNM-" and 12 upper-case hex digits; changes with the program folder, host name or user.
-  const std::string& MachineId() const { return machineId_; }
+  const std::string& MachineId() const;
   // This machine's LAN address for phones, or "127.0.0.1".
   const std::string& LanAddress() const { return lanAddress_; }
   const suite::OutsideAddresses& Addresses() const { return addresses_; }
@@ -52,7 +53,11 @@ class SuiteContext {
   std::string appName_;
   std::string appDir_;
   uint16_t port_;
-  std::string machineId_;
+  std::string machineIdentity_;  // what the machine id is hashed from, read at construction
+  // Hashed on first use: the first hash sets up the crypto library (about a millisecond), which
+  // start-up need not wait for.
+  mutable std::once_flag machineIdOnce_;
+  mutable std::string machineId_;
   std::string lanAddress_ = "127.0.0.1";
   suite::OutsideAddresses addresses_;
 };
