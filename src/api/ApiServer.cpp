@@ -19,6 +19,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "platform/Platform.h"
 
 namespace orvela {
 
@@ -357,6 +358,9 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
 void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request,
                                nlohmann::ordered_json& response) {
   if (api::ReadsOnly(route.path)) {
+    // A read gives way to a receipt being written beside it. The thread ends with this request
+    // (one request per connection), so it never serves a write at the lower priority.
+    platform::BackgroundPriority behind;
     ReaderPool::Lease reader = readers_.Take();
     api::RouteContext ctx{reader.Store(), appDir_, request, response};
     route.handler(ctx);

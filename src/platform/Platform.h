@@ -38,6 +38,24 @@ void RequestStop();
 // This process's id.
 long ProcessId();
 
+// Puts the calling thread behind the process's other threads for this object's life, so work that
+// may wait (a dashboard read) gives way on a busy machine to work that must not (a receipt). Where
+// the system does not let a thread take its priority back (Linux, without CAP_SYS_NICE), the
+// thread stays behind until it ends: use it on a thread whose work ends with the scope.
+class BackgroundPriority {
+ public:
+  BackgroundPriority();
+  ~BackgroundPriority();
+  BackgroundPriority(const BackgroundPriority&) = delete;
+  BackgroundPriority& operator=(const BackgroundPriority&) = delete;
+  // False when the system refused; the thread then runs as before.
+  bool Lowered() const { return lowered_; }
+
+ private:
+  int saved_ = 0;
+  bool lowered_ = false;
+};
+
 // Takes the lock on path (created when missing, owner-only) for the rest of the process's life
 // and writes text into it; false when another running process holds it. The system lets the lock
 // go when the process ends, however it ends.

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -103,6 +105,28 @@ std::string HostName() {
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   return home ? home : "";
+}
+
+namespace {
+
+// How far behind a background thread runs: CFS then gives a normal thread about nine times its
+// share of a core, and a normal thread that wakes takes the core at once.
+constexpr int kBackgroundNiceStep = 10;
+
+}  // namespace
+
+// On Linux a priority set for a thread id is that thread's alone.
+BackgroundPriority::BackgroundPriority() {
+  const id_t self = static_cast<id_t>(gettid());
+  errno = 0;
+  saved_ = getpriority(PRIO_PROCESS, self);
+  if (errno != 0) return;
+  lowered_ = setpriority(PRIO_PROCESS, self, std::min(saved_ + kBackgroundNiceStep, 19)) == 0;
+}
+
+BackgroundPriority::~BackgroundPriority() {
+  // Refused without CAP_SYS_NICE; the thread then ends behind, as Platform.h says.
+  if (lowered_) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), saved_);
 }
 
 std::string SharedLibraryFileName(const std::string& stem) { return "lib" + stem + ".so"; }

@@ -90,6 +90,16 @@ std::string HostName() {
 
 std::string HomeFolder() { return GetEnvNoCase("USERPROFILE").value_or(""); }
 
+BackgroundPriority::BackgroundPriority() {
+  saved_ = GetThreadPriority(GetCurrentThread());
+  if (saved_ == THREAD_PRIORITY_ERROR_RETURN) return;
+  lowered_ = SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
+}
+
+BackgroundPriority::~BackgroundPriority() {
+  if (lowered_) SetThreadPriority(GetCurrentThread(), saved_);
+}
+
 std::string SharedLibraryFileName(const std::string& stem) { return stem + ".dll"; }
 
 std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::string& path, bool releasable) {
