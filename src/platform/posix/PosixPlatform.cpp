@@ -109,9 +109,10 @@ std::string HomeFolder() {
 
 namespace {
 
-// How far behind a background thread runs: CFS then gives a normal thread about nine times its
-// share of a core, and a normal thread that wakes takes the core at once.
-constexpr int kBackgroundNiceStep = 10;
+// How far behind a background thread runs: the scheduler then gives a normal thread about three
+// times its share of a core and lets a normal thread that wakes take the core sooner. A larger
+// step would also leave a dashboard read far behind every other program on the computer.
+constexpr int kBackgroundNiceStep = 5;
 
 }  // namespace
 

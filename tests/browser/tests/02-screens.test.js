@@ -33,13 +33,14 @@ test("a gift can be recorded with the keyboard alone, and every receipt field ha
   const page = await openPage(session.browser, DESKTOP);
   await page.goto(baseUrl() + "/#give");
   const f = page.locator("#form-receipt");
+  // The fund fields take the church's own labels once the ledger's state has arrived.
+  await page.locator(".topbar .brand-name").filter({hasText: "St. Monica"}).waitFor();
   for (const name of ["Member (type a name, member code or phone)", "Paid by", "M-Pesa confirmation code",
     "Zaka (Tithe)", "Sadaka (Sunday Offering)", "Parish Development / Harambee", "Caritas / Needy",
     "Shukrani (Thanksgiving)", "Service or note (optional)"]) {
     const role = name === "Paid by" || name.startsWith("Member") ? "combobox" : "textbox";
     assert.equal(await f.getByRole(role, {name, exact: true}).count(), 1, `one field is named ${name}`);
   }
-  await page.locator(".topbar .brand-name").filter({hasText: "St. Monica"}).waitFor();
   await f.getByRole("combobox", {name: "Member (type a name, member code or phone)"}).focus();
   await page.keyboard.type("mbr-0001");
   await page.keyboard.press("ArrowDown");
