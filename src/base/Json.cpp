@@ -57,22 +57,29 @@ constexpr std::array<bool, 256> kNotPlain = [] {
   return table;
 }();
 
-// The library's escape for a byte below 0x20, a quote or a backslash.
+// The library's escape for a byte below 0x20, a quote or a backslash. A receipt's HTML holds
+// hundreds of quotes and line ends, so each escape is appended by its length.
 void AppendEscape(std::string& out, char c) {
   static constexpr char kHex[] = "0123456789abcdef";
+  char escape[6] = {'\\', 0, 0, 0, 0, 0};
+  size_t length = 2;
   switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\b': out += "\\b"; break;
-    case '\f': out += "\\f"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
+    case '"': escape[1] = '"'; break;
+    case '\\': escape[1] = '\\'; break;
+    case '\b': escape[1] = 'b'; break;
+    case '\f': escape[1] = 'f'; break;
+    case '\n': escape[1] = 'n'; break;
+    case '\r': escape[1] = 'r'; break;
+    case '\t': escape[1] = 't'; break;
     default:
-      out += "\\u00";
-      out += kHex[(c >> 4) & 0xF];
-      out += kHex[c & 0xF];
+      escape[1] = 'u';
+      escape[2] = '0';
+      escape[3] = '0';
+      escape[4] = kHex[(c >> 4) & 0xF];
+      escape[5] = kHex[c & 0xF];
+      length = 6;
   }
+  out.append(escape, length);
 }
 
 // A string as the library writes it. The library decodes UTF-8 byte by byte, which made writing a
@@ -82,21 +89,24 @@ void AppendEscape(std::string& out, char c) {
 template <class Json>
 void AppendString(std::string& out, const std::string& text) {
   const size_t begin = out.size();
+  out.reserve(begin + text.size() + 2);
   out += '"';
+  const char* data = text.data();
+  const size_t size = text.size();
   size_t plain = 0;  // where the run of bytes written as they are begins
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (!kNotPlain[static_cast<unsigned char>(c)]) continue;
-    if (static_cast<unsigned char>(c) >= 0x80) {
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (!kNotPlain[byte]) continue;
+    if (byte >= 0x80) {
       out.resize(begin);
       out += LibraryDump(Json(text));
       return;
     }
-    out.append(text, plain, i - plain);
-    AppendEscape(out, c);
+    out.append(data + plain, i - plain);
+    AppendEscape(out, data[i]);
     plain = i + 1;
   }
-  out.append(text, plain, std::string::npos);
+  out.append(data + plain, size - plain);
   out += '"';
 }
 
