@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/Codec.h"
+#include "base/LastResult.h"
 #include "base/Text.h"
 
 namespace orvela::receipt {
@@ -106,7 +107,9 @@ std::string LogoHtml(const ChurchSettings& settings, int size) {
 
 std::string SealSvg(const ChurchSettings& settings, const std::string& date) {
   std::string bottom = "TREASURY * " + Utf8Prefix(Trim(date), 10);
-  std::string texts = RimElements(RimText(settings));
+  // The rim depends only on the church's name: some 35 letters, each placed at its own angle.
+  static LastResult<std::string, std::string> rim;
+  std::string texts = rim.Get(RimText(settings), RimElements);
   texts += BottomElements(bottom);
   texts +=
       "<text x=\"75\" y=\"27\" text-anchor=\"middle\" font-size=\"8.5\" transform=\"rotate(-112 75 75)\">&#9733;</text>"

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <iterator>
-#include <mutex>
 #include <vector>
 
+#include "base/LastResult.h"
 #include "base/Log.h"
 
 namespace orvela {
@@ -30,28 +30,25 @@ constexpr SnapshotField kFields[] = {
     {"sign2_title", &ChurchSettings::sign2Title},     {"sign3_title", &ChurchSettings::sign3Title},
 };
 
+std::vector<std::string> SnapshotValues(const ChurchSettings& settings) {
+  std::vector<std::string> values;
+  values.reserve(std::size(kFields));
+  for (const SnapshotField& f : kFields) values.push_back(settings.*f.field);
+  return values;
+}
+
+std::string SnapshotText(const std::vector<std::string>& values) {
+  nlohmann::json snapshot = nlohmann::json::object();
+  for (size_t i = 0; i < std::size(kFields); ++i) snapshot[kFields[i].key] = values[i];
+  return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 std::string SettingsSnapshot(const ChurchSettings& settings) {
-  // The receipts of an import or a batch share one set of settings: the last text is kept and
-  // made again only when a field it holds has changed. (Shared under a lock rather than kept per
-  // thread: the Windows runtime mishandles destroying thread-local strings as a thread ends.)
-  static std::mutex lock;
-  static std::vector<std::string> lastFields;
-  static std::string lastText;
-  std::lock_guard<std::mutex> hold(lock);
-  bool same = !lastFields.empty();
-  for (size_t i = 0; same && i < std::size(kFields); ++i) same = lastFields[i] == settings.*kFields[i].field;
-  if (same) return lastText;
-
-  nlohmann::json snapshot = nlohmann::json::object();
-  lastFields.clear();
-  for (const SnapshotField& f : kFields) {
-    snapshot[f.key] = settings.*f.field;
-    lastFields.push_back(settings.*f.field);
-  }
-  lastText = snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return lastText;
+  // The receipts of an import or a batch share one set of settings, so one text serves them all.
+  static LastResult<std::vector<std::string>, std::string> last;
+  return last.Get(SnapshotValues(settings), SnapshotText);
 }
 
 ChurchSettings SettingsAsRecorded(const ChurchSettings& current, const std::string& snapshot) {
