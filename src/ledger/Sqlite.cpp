@@ -1,8 +1,23 @@
 #include "ledger/Sqlite.h"
 
+#include <mutex>
+
+#include "base/Log.h"
+
 namespace orvela::sql {
 
 namespace {
+// SQLite counts its memory under one process-wide lock on every allocation. Nothing here reads
+// the count, and connections on several threads (the writer, the readers) would queue on that
+// lock. The setting must come before SQLite's first use in the process.
+void ConfigureSqliteOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); rc != SQLITE_OK)
+      log::Info(std::string("SQLite keeps counting its memory: ") + sqlite3_errstr(rc));
+  });
+}
+
 std::string MessageOf(sqlite3* db, int rc) {
   if (db) {
     const char* msg = sqlite3_errmsg(db);
@@ -13,6 +28,7 @@ std::string MessageOf(sqlite3* db, int rc) {
 }  // namespace
 
 Connection::Connection(const std::string& path, int flags) {
+  ConfigureSqliteOnce();
   int rc = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = MessageOf(handle_, rc);
