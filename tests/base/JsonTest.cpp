@@ -27,6 +27,10 @@ std::vector<Json> Documents() {
       Json(everyAsciiByte),
       Json("caf\xC3\xA9 \xF0\x9F\x99\x8F KES"),         // valid UTF-8, written as it is
       Json("bad \xFF byte and cut \xE2\x82"),            // invalid UTF-8, replaced
+      // Longer texts are read sixteen bytes at a time: escapes on either side of a block's edge,
+      // and a byte above ASCII past the first blocks.
+      Json(std::string(15, 'x') + "\"\"" + std::string(14, 'y') + "\\\t" + std::string(20, 'z')),
+      Json(std::string(40, 'a') + "\"\n" + std::string(15, 'b') + "caf\xC3\xA9 and \xFF"),
       Json::parse(R"({"b":1,"a":[true,false,null,-7,0.1,1e300,"x"],"e":{},"f":[]})"),
       Json::parse(R"({"html":"<p class=\"r\">A\\B</p>\r\n\t","nested":{"list":[{"k":"v"},[[]]]}})"),
       Json{{"key \"quoted\"\n", 1}, {"ke\xC3\xBF", "v"}, {std::string("nul\0key", 7), std::string("a\0b", 3)}},
