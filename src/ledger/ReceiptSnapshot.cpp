@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "base/LastResult.h"
@@ -51,18 +52,36 @@ std::string SettingsSnapshot(const ChurchSettings& settings) {
   return last.Get(SnapshotValues(settings), SnapshotText);
 }
 
+namespace {
+// Each field as the snapshot text holds it (nullopt where it holds none); nullopt when the text is
+// not a JSON object.
+using RecordedFields = std::optional<std::vector<std::optional<std::string>>>;
+
+RecordedFields ReadSnapshot(const std::string& snapshot) {
+  nlohmann::json parsed = nlohmann::json::parse(snapshot, nullptr, false);
+  if (!parsed.is_object()) return std::nullopt;
+  std::vector<std::optional<std::string>> fields;
+  fields.reserve(std::size(kFields));
+  for (const SnapshotField& f : kFields) {
+    auto it = parsed.find(f.key);
+    fields.push_back(it != parsed.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt);
+  }
+  return fields;
+}
+}  // namespace
+
 ChurchSettings SettingsAsRecorded(const ChurchSettings& current, const std::string& snapshot) {
   ChurchSettings shown = current;
   if (snapshot.empty()) return shown;
-  nlohmann::json parsed = nlohmann::json::parse(snapshot, nullptr, false);
-  if (!parsed.is_object()) {
+  // Receipts recorded under the same settings share one snapshot text, so it is read once.
+  static LastResult<std::string, RecordedFields> last;
+  RecordedFields fields = last.Get(snapshot, ReadSnapshot);
+  if (!fields) {
     log::Error("A receipt's stored church details could not be read; today's settings are shown instead.");
     return shown;
   }
-  for (const SnapshotField& f : kFields) {
-    auto it = parsed.find(f.key);
-    if (it != parsed.end() && it->is_string()) shown.*f.field = it->get<std::string>();
-  }
+  for (size_t i = 0; i < std::size(kFields); ++i)
+    if ((*fields)[i]) shown.*kFields[i].field = *(*fields)[i];
   return shown;
 }
 

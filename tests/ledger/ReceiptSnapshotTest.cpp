@@ -29,6 +29,14 @@ TEST(ReceiptSnapshot, EachSnapshotHoldsTheSettingsOfItsOwnMoment) {
   EXPECT_EQ(SettingsAsRecorded(today, renamed).churchName, "St. Jude Cathedral");
   EXPECT_EQ(SettingsAsRecorded(today, renamed).sign3Title, parish.sign3Title);
   EXPECT_EQ(SettingsAsRecorded(today, signed3).sign3Title, "Parish Priest");
+
+  // A receipt from before a field was kept shows today's value for it; a damaged snapshot shows
+  // today's settings, and the next receipt's snapshot is read afresh.
+  const std::string older = R"({"church_name":"St. Jude Mission"})";
+  EXPECT_EQ(SettingsAsRecorded(today, older).churchName, "St. Jude Mission");
+  EXPECT_EQ(SettingsAsRecorded(today, older).fund1Label, "Tithe (10%)");
+  EXPECT_EQ(SettingsAsRecorded(today, "{damaged").churchName, "St. Jude Cathedral");
+  EXPECT_EQ(SettingsAsRecorded(today, first).churchName, "St. Jude Parish");
 }
 
 }  // namespace
