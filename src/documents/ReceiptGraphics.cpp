@@ -107,10 +107,12 @@ std::string LogoHtml(const ChurchSettings& settings, int size) {
 
 std::string SealSvg(const ChurchSettings& settings, const std::string& date) {
   std::string bottom = "TREASURY * " + Utf8Prefix(Trim(date), 10);
-  // The rim depends only on the church's name: some 35 letters, each placed at its own angle.
+  // The rim depends only on the church's name and the bottom line only on the day: some 35 and 20
+  // letters, each placed at its own angle, laid out once for a run of receipts.
   static LastResult<std::string, std::string> rim;
+  static LastResult<std::string, std::string> bottomLine;
   std::string texts = rim.Get(RimText(settings), RimElements);
-  texts += BottomElements(bottom);
+  texts += bottomLine.Get(bottom, BottomElements);
   texts +=
       "<text x=\"75\" y=\"27\" text-anchor=\"middle\" font-size=\"8.5\" transform=\"rotate(-112 75 75)\">&#9733;</text>"
       "<text x=\"75\" y=\"27\" text-anchor=\"middle\" font-size=\"8.5\" transform=\"rotate(112 75 75)\">&#9733;</text>";
