@@ -115,8 +115,6 @@ BlockBits ScanBlock(const char* at) {
                  ~bits.high;
   return bits;
 }
-#else
-constexpr size_t kBlockBytes = 0;
 #endif
 
 // The bytes text gains when escaped; nullopt when it holds a byte above ASCII.
