@@ -1,6 +1,6 @@
 // The result of a pure function for the last input it was given, shared by every thread. Work that
-// depends only on the church's settings is then done once for a run of receipts with the same
-// settings, and again as soon as they change. (Shared under a lock rather than kept per thread:
+// depends only on the church's settings or the day is then done once for a run of receipts that
+// share them, and again as soon as they change. (Shared under a lock rather than kept per thread:
 // the Windows runtime mishandles destroying thread-local strings as a thread ends.)
 #pragma once
 #include <mutex>

@@ -44,15 +44,6 @@ std::string SnapshotText(const std::vector<std::string>& values) {
   return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace
-
-std::string SettingsSnapshot(const ChurchSettings& settings) {
-  // The receipts of an import or a batch share one set of settings, so one text serves them all.
-  static LastResult<std::vector<std::string>, std::string> last;
-  return last.Get(SnapshotValues(settings), SnapshotText);
-}
-
-namespace {
 // Each field as the snapshot text holds it (nullopt where it holds none); nullopt when the text is
 // not a JSON object.
 using RecordedFields = std::optional<std::vector<std::optional<std::string>>>;
@@ -68,7 +59,14 @@ RecordedFields ReadSnapshot(const std::string& snapshot) {
   }
   return fields;
 }
+
 }  // namespace
+
+std::string SettingsSnapshot(const ChurchSettings& settings) {
+  // The receipts of an import or a batch share one set of settings, so one text serves them all.
+  static LastResult<std::vector<std::string>, std::string> last;
+  return last.Get(SnapshotValues(settings), SnapshotText);
+}
 
 ChurchSettings SettingsAsRecorded(const ChurchSettings& current, const std::string& snapshot) {
   ChurchSettings shown = current;
