@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,8 +20,8 @@
 
 #include "BenchLedger.h"
 #include "backup/BackupRun.h"
-#include "backup/DatabaseSnapshot.h"
 #include "backup/SafeFiles.h"
+#include "base/Files.h"
 #include "suite/SettingsFiles.h"
 #include "suite/SuiteContext.h"
 
@@ -56,11 +57,32 @@ std::string AesCtr(const std::string& plain) {
   return out;
 }
 
-// The online backup (read back as bytes), one AES pass, one HMAC, the sealed file written.
-void ReferenceBackup(const std::string& databasePath, const std::string& folder) {
-  std::optional<std::string> bytes = backup::SnapshotDatabase(databasePath, folder);
+// SQLite's online backup into a work file, read back as bytes: the usual way to copy a database
+// that is open elsewhere. (The program copies the pages in memory instead; the reference keeps the
+// usual way.)
+std::string OnlineBackup(const std::string& databasePath, const std::string& folder) {
+  std::string copyPath = folder + "reference.sqlite3";
+  sqlite3* source = nullptr;
+  sqlite3* destination = nullptr;
+  bool done = false;
+  if (sqlite3_open_v2(databasePath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_open(copyPath.c_str(), &destination) == SQLITE_OK) {
+    if (sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main")) {
+      done = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+      sqlite3_backup_finish(backup);
+    }
+  }
+  sqlite3_close_v2(destination);
+  sqlite3_close_v2(source);
+  std::optional<std::string> bytes = done ? ReadWholeFile(copyPath) : std::nullopt;
+  std::filesystem::remove(copyPath);
   if (!bytes) throw std::runtime_error("the reference's snapshot cannot be taken");
-  std::string sealed = AesCtr(*bytes);
+  return *bytes;
+}
+
+// The online backup, one AES pass, one HMAC, the sealed file written.
+void ReferenceBackup(const std::string& databasePath, const std::string& folder) {
+  std::string sealed = AesCtr(OnlineBackup(databasePath, folder));
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int macLength = 0;
   const char macKey[] = "reference-mac-key-32-bytes-long!";

@@ -1,6 +1,7 @@
 #include "backup/ArchiveDocument.h"
 
 #include <filesystem>
+#include <future>
 
 #include "backup/BackupNotice.h"
 #include "backup/DatabaseSnapshot.h"
@@ -39,6 +40,22 @@ RestoreOutcome Fail(int status, std::string message) {
   RestoreOutcome out;
   out.result = Result::Refused(status, std::move(message));
   return out;
+}
+
+// Below this a second thread costs more than it saves.
+constexpr size_t kSideBySideBytes = 1 << 20;
+
+// The file's SHA-256 and its Base64 text, worked out side by side when the file is large (a
+// ledger runs to megabytes).
+void AddDigestAndText(nlohmann::json& element, const std::string& bytes) {
+  if (bytes.size() < kSideBySideBytes) {
+    element["sha256"] = Sha256Hex(bytes);
+    element["dataBase64"] = Base64Encode(bytes);
+    return;
+  }
+  auto digest = std::async(std::launch::async, [&] { return Sha256Hex(bytes); });
+  element["dataBase64"] = Base64Encode(bytes);
+  element["sha256"] = digest.get();
 }
 
 using Element = std::pair<const nlohmann::json*, std::string>;  // an archive element and its file name
@@ -88,7 +105,7 @@ RestoreOutcome WriteElements(const SuiteContext& context, const std::vector<Elem
 }
 }  // namespace
 
-PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& workFolder) {
+PackedFiles PackDataFolder(const std::string& dataFolder) {
   PackedFiles packed;
   std::error_code ec;
   for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -101,7 +118,7 @@ PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& wor
     std::string kind;
     if (IsDatabaseName(lower)) {
       kind = "sqlite";
-      bytes = SnapshotDatabase(it->path().string(), workFolder);
+      bytes = SnapshotDatabase(it->path().string());
     } else if (EndsWith(lower, ".json")) {
       kind = "json";
       bytes = ReadWholeFile(it->path().string());
@@ -111,8 +128,7 @@ PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& wor
     element["name"] = name;
     element["kind"] = kind;
     element["size"] = bytes->size();
-    element["sha256"] = Sha256Hex(*bytes);
-    element["dataBase64"] = Base64Encode(*bytes);
+    AddDigestAndText(element, *bytes);
     packed.files.push_back(std::move(element));
     ++packed.count;
   }
@@ -128,7 +144,7 @@ ArchiveDocument BuildArchiveDocument(const SuiteContext& context) {
   doc["version"] = kProgramVersion;
   doc["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
   doc["machineId"] = context.MachineId();
-  PackedFiles packed = PackDataFolder(context.DataFolder(), context.UpdatesFolder());
+  PackedFiles packed = PackDataFolder(context.DataFolder());
   doc["files"] = std::move(packed.files);
   out.packedFiles = packed.count;
   return out;

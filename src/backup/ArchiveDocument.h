@@ -17,7 +17,7 @@ struct PackedFiles {
   nlohmann::json files = nlohmann::json::array();
   int count = 0;
 };
-PackedFiles PackDataFolder(const std::string& dataFolder, const std::string& workFolder);
+PackedFiles PackDataFolder(const std::string& dataFolder);
 
 // The whole document for this installation, packed now.
 struct ArchiveDocument {

@@ -1,6 +1,7 @@
 #include "backup/BackupArchive.h"
 
 #include <algorithm>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@ const char* const kMacKeyLabel = "ZNDBKP-MAC|";
 namespace {
 const std::string_view kTag = "ZNDBKP1|";
 constexpr int kDerivationRounds = 4096;
+constexpr size_t kMacLength = 64;  // HMAC-SHA-256 in hexadecimal
 
 const char kIncomplete[] = "This backup file appears incomplete.";
 const char kDamaged[] = "This backup file appears damaged or incomplete.";
@@ -116,10 +118,15 @@ std::string EncryptArchive(std::string plaintext, std::string_view passphrase) {
   BackupKeys keys = DeriveBackupKeys(passphrase, salt);
   std::string& ciphertext = plaintext;  // encrypted where it lies: an archive can be large
   XorKeystream(keys.encryptionKey, iv, ciphertext);
-  std::string mac = ArchiveMac(keys.macKey, salt, iv, ciphertext);
+  // The MAC and the Base64 text both read the whole ciphertext, so they are worked out side by side;
+  // the text goes straight into the envelope behind a space kept for the MAC.
+  auto mac = std::async(std::launch::async, [&] { return ArchiveMac(keys.macKey, salt, iv, ciphertext); });
   std::string out(kTag);
-  out.append(HexLower(salt)).append("|").append(HexLower(iv)).append("|").append(mac).append("|");
-  out.append(Base64Encode(ciphertext));
+  out.append(HexLower(salt)).append("|").append(HexLower(iv)).append("|");
+  size_t macAt = out.size();
+  out.append(kMacLength, '0').append("|");
+  AppendBase64(out, ciphertext);
+  out.replace(macAt, kMacLength, mac.get());
   return out;
 }
 
@@ -136,7 +143,7 @@ OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase
   std::string_view ivText = view.substr(bar1 + 1, bar2 - bar1 - 1);
   std::string macText = AsciiLower(view.substr(bar2 + 1, bar3 - bar2 - 1));
   std::string_view cipherText = view.substr(bar3 + 1);
-  if (saltText.size() != 32 || ivText.size() != 32 || macText.size() != 64) return Refuse(kDamaged);
+  if (saltText.size() != 32 || ivText.size() != 32 || macText.size() != kMacLength) return Refuse(kDamaged);
 
   auto salt = HexDecode(saltText);
   auto iv = HexDecode(ivText);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "backup/SafeFiles.h"
 #include "base/Files.h"
@@ -54,35 +55,37 @@ std::string QuoteLiteral(const std::string& text) {
   return out + "'";
 }
 
-// One backup pass over all pages; true when SQLite reported it done.
-bool OnlineBackup(const std::string& databasePath, const std::string& snapshotPath) {
-  sqlite3* source = nullptr;
-  sqlite3* destination = nullptr;
-  bool done = false;
-  if (sqlite3_open_v2(databasePath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_open(snapshotPath.c_str(), &destination) == SQLITE_OK) {
-    sqlite3_busy_timeout(source, 4000);
-    if (sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main")) {
-      done = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-      sqlite3_backup_finish(backup);
-    }
+struct CloseDatabase {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FreeSqliteMemory {
+  void operator()(unsigned char* bytes) const { sqlite3_free(bytes); }
+};
+
+// Every page of the database copied in memory on a connection of its own. SQLite reads them all
+// inside one read transaction, so a copy taken while the store writes is still consistent; nothing
+// is written to disk and read back, as an online backup into a work file would be.
+std::optional<std::string> CopyPages(const std::string& databasePath) {
+  sqlite3* opened = nullptr;
+  int status = sqlite3_open_v2(databasePath.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  std::unique_ptr<sqlite3, CloseDatabase> db(opened);
+  if (status == SQLITE_OK) {
+    sqlite3_busy_timeout(db.get(), 4000);
+    sqlite3_int64 size = 0;
+    std::unique_ptr<unsigned char, FreeSqliteMemory> pages(sqlite3_serialize(db.get(), "main", &size, 0));
+    if (pages) return std::string(reinterpret_cast<const char*>(pages.get()), static_cast<size_t>(size));
+    if (size == 0) return std::string();  // a database without a page yet
   }
-  sqlite3_close_v2(destination);
-  sqlite3_close_v2(source);
-  return done;
+  log::Warning("The database could not be copied page by page, so its file is read as it lies: " +
+               std::string(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(status)));
+  return std::nullopt;
 }
 }  // namespace
 
-std::optional<std::string> SnapshotDatabase(const std::string& databasePath, const std::string& workFolder) {
+std::optional<std::string> SnapshotDatabase(const std::string& databasePath) {
   std::error_code ec;
   if (!fs::is_regular_file(databasePath, ec)) return std::nullopt;
-  fs::create_directories(workFolder, ec);
-  {
-    WorkFile snapshot(InFolder(workFolder, WorkFileName("snap_", ".sqlite3")));
-    if (OnlineBackup(databasePath, snapshot.Path())) {
-      if (auto bytes = ReadWholeFile(snapshot.Path())) return bytes;
-    }
-  }
+  if (auto bytes = CopyPages(databasePath)) return bytes;
   return ReadWholeFile(databasePath);
 }
 
@@ -149,7 +152,7 @@ Result RestoreDatabase(const std::string& databasePath, const std::string& workF
   if (!fs::is_regular_file(databasePath, ec)) return WriteFileSafely(databasePath, image);
 
   // The safety copy is a convenience: failing to take it does not stop the restore.
-  if (auto current = SnapshotDatabase(databasePath, workFolder)) {
+  if (auto current = SnapshotDatabase(databasePath)) {
     if (Result kept = WriteFileSafely(databasePath + ".pre_restore.bak", *current); !kept)
       log::Warning("No safety copy was kept before the restore: " + kept.message);
   }

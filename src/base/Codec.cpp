@@ -60,10 +60,11 @@ std::optional<std::string> HexDecode(std::string_view text) {
   return out;
 }
 
-std::string Base64Encode(std::string_view bytes) {
-  // Written into a buffer of the final size: archives run to tens of megabytes.
-  std::string out((bytes.size() + 2) / 3 * 4, '\0');
-  char* to = out.data();
+void AppendBase64(std::string& out, std::string_view bytes) {
+  // Written into place at the final size: archives run to tens of megabytes.
+  size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  char* to = out.data() + start;
   auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3, to += 4) {
@@ -81,6 +82,11 @@ std::string Base64Encode(std::string_view bytes) {
     to[2] = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
     to[3] = '=';
   }
+}
+
+std::string Base64Encode(std::string_view bytes) {
+  std::string out;
+  AppendBase64(out, bytes);
   return out;
 }
 

@@ -18,6 +18,8 @@ std::string HexLower(std::string_view bytes);
 std::optional<std::string> HexDecode(std::string_view text);
 
 std::string Base64Encode(std::string_view bytes);
+// The same text appended to out, so a large one lands where it is wanted without a copy.
+void AppendBase64(std::string& out, std::string_view bytes);
 // Characters outside the Base64 alphabet (line breaks, blanks, padding) are skipped; an empty text
 // gives no bytes; nullopt when the alphabet characters cannot form whole bytes.
 std::optional<std::string> Base64Decode(std::string_view text);

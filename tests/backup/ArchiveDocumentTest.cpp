@@ -46,7 +46,7 @@ TEST_F(ArchiveDocumentTest, PacksDatabasesAndSettingsFilesOnly) {
   fs::create_directories(Data("sub.json"));
   test::WriteFile(Data("sub.json/inner.json"), "{}");
 
-  PackedFiles packed = PackDataFolder(context.DataFolder(), context.UpdatesFolder());
+  PackedFiles packed = PackDataFolder(context.DataFolder());
   ASSERT_EQ(packed.count, 2);
   ASSERT_EQ(packed.files.size(), 2u);
   std::map<std::string, json> byName;

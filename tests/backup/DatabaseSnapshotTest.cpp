@@ -41,15 +41,15 @@ void AddReceipt(OrvelaDB& store, const std::string& giver) {
   ASSERT_TRUE(written.ok) << written.message;
 }
 
-std::string SnapshotOf(OrvelaDB& store, const std::string& work) {
-  auto bytes = SnapshotDatabase(store.Path(), work);
+std::string SnapshotOf(OrvelaDB& store) {
+  auto bytes = SnapshotDatabase(store.Path());
   EXPECT_TRUE(bytes.has_value());
   return bytes.value_or("");
 }
 
 TEST(DatabaseSnapshot, MissingDatabaseGivesNothing) {
   test::TempDir dir;
-  EXPECT_FALSE(SnapshotDatabase(dir.Dir() + "none.sqlite3", dir.Dir() + "work").has_value());
+  EXPECT_FALSE(SnapshotDatabase(dir.Dir() + "none.sqlite3").has_value());
 }
 
 TEST(DatabaseSnapshot, CopyIsConsistentWhileReceiptsAreRecorded) {
@@ -65,7 +65,7 @@ TEST(DatabaseSnapshot, CopyIsConsistentWhileReceiptsAreRecorded) {
   });
   int checked = 0;
   for (int round = 0; round < 15 || written < 30; ++round) {
-    std::string image = SnapshotOf(store, dir.Dir() + "updates");
+    std::string image = SnapshotOf(store);
     fs::path copy = dir.Path() / ("copy" + std::to_string(round) + ".sqlite3");
     test::WriteFile(copy, image);
     sql::Connection db(copy.string());
@@ -81,7 +81,6 @@ TEST(DatabaseSnapshot, CopyIsConsistentWhileReceiptsAreRecorded) {
   stop = true;
   writer.join();
   EXPECT_GE(checked, 15);
-  EXPECT_TRUE(fs::is_empty(dir.Path() / "updates")) << "snapshot work files are removed";
 }
 
 class RestoreDatabaseTest : public ::testing::Test {
@@ -95,7 +94,7 @@ class RestoreDatabaseTest : public ::testing::Test {
     test::TempDir other;
     OrvelaDB store(other.Dir() + "data/orvela_vinto.sqlite3");
     for (int i = 0; i < receipts; ++i) AddReceipt(store, "Elsewhere " + std::to_string(i));
-    return SnapshotOf(store, other.Dir() + "updates");
+    return SnapshotOf(store);
   }
 };
 
@@ -133,7 +132,7 @@ TEST_F(RestoreDatabaseTest, RestoredLedgerShowsTheFiguresOfItsOwnReceipts) {
     for (int i = 0; i < 3; ++i) AddReceipt(elsewhere, "Elsewhere " + std::to_string(i));
     elsewhere.Execute("UPDATE gift_day_totals SET receipt_count = 7, total_cents = 1;");
     elsewhere.Commit();
-    image = SnapshotOf(elsewhere, other.Dir() + "updates");
+    image = SnapshotOf(elsewhere);
   }
   OrvelaDB store(livePath);
   for (int i = 0; i < 5; ++i) AddReceipt(store, "Here " + std::to_string(i));
