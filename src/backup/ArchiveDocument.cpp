@@ -45,17 +45,23 @@ RestoreOutcome Fail(int status, std::string message) {
 // Below this a second thread costs more than it saves.
 constexpr size_t kSideBySideBytes = 1 << 20;
 
-// The file's SHA-256 and its Base64 text, worked out side by side when the file is large (a
-// ledger runs to megabytes).
-void AddDigestAndText(nlohmann::json& element, const std::string& bytes) {
-  if (bytes.size() < kSideBySideBytes) {
-    element["sha256"] = Sha256Hex(bytes);
-    element["dataBase64"] = Base64Encode(bytes);
-    return;
-  }
-  auto digest = std::async(std::launch::async, [&] { return Sha256Hex(bytes); });
-  element["dataBase64"] = Base64Encode(bytes);
-  element["sha256"] = digest.get();
+// One element of "files", written as the JSON writer writes it (members in name order). The
+// Base64 text goes straight into the archive text, while the SHA-256 of a large file (a ledger
+// runs to megabytes) is worked out beside it.
+void AppendElement(std::string& out, const PackedFile& file) {
+  auto launch = file.bytes.size() < kSideBySideBytes ? std::launch::deferred : std::launch::async;
+  auto digest = std::async(launch, [&] { return Sha256Hex(file.bytes); });
+  out += R"({"dataBase64":")";
+  AppendBase64(out, file.bytes);
+  out += R"(","kind":)";
+  out += DumpJson(nlohmann::json(file.kind));
+  out += R"(,"name":)";
+  out += DumpJson(nlohmann::json(file.name));
+  out += R"(,"sha256":")";
+  out += digest.get();
+  out += R"(","size":)";
+  out += std::to_string(file.bytes.size());
+  out += '}';
 }
 
 using Element = std::pair<const nlohmann::json*, std::string>;  // an archive element and its file name
@@ -105,8 +111,8 @@ RestoreOutcome WriteElements(const SuiteContext& context, const std::vector<Elem
 }
 }  // namespace
 
-PackedFiles PackDataFolder(const std::string& dataFolder) {
-  PackedFiles packed;
+std::vector<PackedFile> PackDataFolder(const std::string& dataFolder) {
+  std::vector<PackedFile> packed;
   std::error_code ec;
   for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
@@ -123,14 +129,7 @@ PackedFiles PackDataFolder(const std::string& dataFolder) {
       kind = "json";
       bytes = ReadWholeFile(it->path().string());
     }
-    if (!bytes) continue;
-    nlohmann::json element;
-    element["name"] = name;
-    element["kind"] = kind;
-    element["size"] = bytes->size();
-    AddDigestAndText(element, *bytes);
-    packed.files.push_back(std::move(element));
-    ++packed.count;
+    if (bytes) packed.push_back({std::move(name), std::move(kind), std::move(*bytes)});
   }
   return packed;
 }
@@ -144,15 +143,26 @@ ArchiveDocument BuildArchiveDocument(const SuiteContext& context) {
   doc["version"] = kProgramVersion;
   doc["createdAt"] = NowLocal("%Y-%m-%d %H:%M:%S");
   doc["machineId"] = context.MachineId();
-  PackedFiles packed = PackDataFolder(context.DataFolder());
-  doc["files"] = std::move(packed.files);
-  out.packedFiles = packed.count;
+  out.files = PackDataFolder(context.DataFolder());
   return out;
 }
 
-// The writer copies each file's Base64 text straight into the output rather than decoding it as
-// UTF-8 byte by byte, so megabytes of it cost little more than the copy.
-std::string ArchiveText(const ArchiveDocument& built) { return DumpJson(built.document); }
+// The files are written by hand, so megabytes of Base64 text are made once, in place, rather than
+// made, stored in the document and copied out again.
+std::string ArchiveText(const ArchiveDocument& built) {
+  std::string out = DumpJson(built.document);
+  out.pop_back();  // the closing brace: "files" comes last
+  size_t size = out.size() + 16;
+  for (const PackedFile& file : built.files) size += (file.bytes.size() + 2) / 3 * 4 + file.name.size() * 6 + 160;
+  out.reserve(size);
+  out += built.document.empty() ? R"("files":[)" : R"(,"files":[)";
+  for (const PackedFile& file : built.files) {
+    if (&file != &built.files.front()) out += ',';
+    AppendElement(out, file);
+  }
+  out += "]}";
+  return out;
+}
 
 RestoreOutcome RestoreArchiveDocument(const SuiteContext& context, SettingsFiles& files, const std::string& plaintext) {
   auto doc = nlohmann::json::parse(plaintext, nullptr, false);

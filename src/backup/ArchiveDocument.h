@@ -4,6 +4,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "base/Reply.h"
 #include "suite/SettingsFiles.h"
@@ -13,19 +14,24 @@ namespace orvela::backup {
 
 extern const char* const kArchiveMagic;         // "ZENDRI_BACKUP_ARCHIVE_V1"
 
-struct PackedFiles {
-  nlohmann::json files = nlohmann::json::array();
-  int count = 0;
+// A file of the data folder as an archive carries it; its SHA-256 and Base64 text are worked out
+// as the archive text is written.
+struct PackedFile {
+  std::string name;
+  std::string kind;  // "sqlite" or "json"
+  std::string bytes;
 };
-PackedFiles PackDataFolder(const std::string& dataFolder);
+std::vector<PackedFile> PackDataFolder(const std::string& dataFolder);
 
-// The whole document for this installation, packed now.
+// The whole document for this installation, packed now: its members, and the files that go
+// into its "files" member.
 struct ArchiveDocument {
   nlohmann::ordered_json document;
-  int packedFiles = 0;
+  std::vector<PackedFile> files;
 };
 ArchiveDocument BuildArchiveDocument(const SuiteContext& context);
-// The document as compact JSON text, the same text DumpJson gives.
+// The document as compact JSON text, the text DumpJson gives for the document with a last member
+// "files": [{"dataBase64", "kind", "name", "sha256", "size"}, ...], one element per file.
 std::string ArchiveText(const ArchiveDocument& built);
 
 struct RestoreOutcome {

@@ -187,9 +187,14 @@ BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const R
   Effective use = WorkOut(context, files, request);
   if (use.passphrase.size() < 4) return BackupReply::Refused(422, "Enter a backup password of at least 4 characters.");
 
-  ArchiveDocument built = BuildArchiveDocument(context);
-  std::string text = ArchiveText(built);
-  built.document = nullptr;  // the text holds it all now, and a ledger's archive can be large
+  std::string text;
+  size_t packedFiles = 0;
+  {
+    // Let go of once the text holds it all: a ledger's copy can be large.
+    ArchiveDocument built = BuildArchiveDocument(context);
+    packedFiles = built.files.size();
+    text = ArchiveText(built);
+  }
   std::string archive = EncryptArchive(std::move(text), use.passphrase);
   std::string fileName = BackupFileName(context.Slug());
 
@@ -218,7 +223,7 @@ BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const R
   body["networkSaved"] = copies.networkSaved;
   body["cloudSaved"] = copies.cloudSaved;
   body["cloudError"] = copies.cloudError;
-  body["packedFiles"] = built.packedFiles;
+  body["packedFiles"] = packedFiles;
   body["sizeBytes"] = archive.size();
   body["status"] = summary.status;
   body["message"] = summary.message;

@@ -46,30 +46,23 @@ TEST_F(ArchiveDocumentTest, PacksDatabasesAndSettingsFilesOnly) {
   fs::create_directories(Data("sub.json"));
   test::WriteFile(Data("sub.json/inner.json"), "{}");
 
-  PackedFiles packed = PackDataFolder(context.DataFolder());
-  ASSERT_EQ(packed.count, 2);
-  ASSERT_EQ(packed.files.size(), 2u);
-  std::map<std::string, json> byName;
-  for (const auto& f : packed.files) byName[f["name"]] = f;
+  std::vector<PackedFile> packed = PackDataFolder(context.DataFolder());
+  ASSERT_EQ(packed.size(), 2u);
+  std::map<std::string, PackedFile> byName;
+  for (const auto& f : packed) byName[f.name] = f;
   ASSERT_TRUE(byName.count("orvela_vinto.sqlite3"));
   ASSERT_TRUE(byName.count("zendri_integrations.json"));
-  const json& settings = byName["zendri_integrations.json"];
-  EXPECT_EQ(settings["kind"], "json");
-  EXPECT_EQ(settings["size"], 7);
-  EXPECT_EQ(settings["sha256"], Sha256Hex(R"({"a":1})"));
-  EXPECT_EQ(Base64Decode(settings["dataBase64"].get<std::string>()).value_or(""), R"({"a":1})");
-  const json& db = byName["orvela_vinto.sqlite3"];
-  EXPECT_EQ(db["kind"], "sqlite");
-  std::string bytes = Base64Decode(db["dataBase64"].get<std::string>()).value_or("");
-  EXPECT_EQ(bytes.compare(0, 15, "SQLite format 3"), 0);
-  EXPECT_EQ(db["size"], bytes.size());
-  EXPECT_EQ(db["sha256"], Sha256Hex(bytes));
+  EXPECT_EQ(byName["zendri_integrations.json"].kind, "json");
+  EXPECT_EQ(byName["zendri_integrations.json"].bytes, R"({"a":1})");
+  EXPECT_EQ(byName["orvela_vinto.sqlite3"].kind, "sqlite");
+  EXPECT_EQ(byName["orvela_vinto.sqlite3"].bytes.compare(0, 15, "SQLite format 3"), 0);
 }
 
 TEST_F(ArchiveDocumentTest, DataFolderWithOnlyTheDatabasePacksOneElement) {
   { OrvelaDB store(Data("orvela_vinto.sqlite3")); }
   ArchiveDocument built = BuildArchiveDocument(context);
-  EXPECT_EQ(built.packedFiles, 1);
+  ASSERT_EQ(built.files.size(), 1u);
+  EXPECT_EQ(built.files[0].name, "orvela_vinto.sqlite3");
   EXPECT_EQ(built.document["magic"], "ZENDRI_BACKUP_ARCHIVE_V1");
   EXPECT_EQ(built.document["appSlug"], "orvela-vinto");
   EXPECT_EQ(built.document["version"], "1.2.0");
@@ -77,19 +70,33 @@ TEST_F(ArchiveDocumentTest, DataFolderWithOnlyTheDatabasePacksOneElement) {
   EXPECT_EQ(built.document["createdAt"].get<std::string>().size(), 19u);
 }
 
-// The archive text is what the JSON writer gives, for plain Base64 and for every text that needs
-// escaping or replacing (quotes, backslashes, control characters, non-ASCII, invalid UTF-8).
+// The archive text is what the JSON writer gives for the whole document, for names that need
+// escaping or replacing (quotes, backslashes, control characters, non-ASCII, invalid UTF-8), for
+// bytes of every value, and for a file large enough to be digested beside its text.
 TEST_F(ArchiveDocumentTest, ArchiveTextIsTheDocumentAsJson) {
   const std::string names[] = {"plain.json", "quote\"d.json", "back\\slash.json", "tab\t\x01.json",
                                "Zaka-\xC3\x91yumba.json", "broken\xC3.json", "del\x7F.json", ""};
-  json files = json::array();
-  for (const std::string& name : names) files.push_back(Element(name, name + " bytes"));
-  files.push_back(json::object());
-  files.push_back({{"name", "n.json"}, {"size", 1.5}, {"nested", {{"list", {1, nullptr, true, "x"}}}}});
+  std::string everyByte;
+  for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);
   ArchiveDocument built;
-  built.document = Document(files);
+  built.document = Document(json::array());
+  built.document.erase("files");
   built.document["odd \"key\""] = json::array();
-  EXPECT_EQ(ArchiveText(built), DumpJson(built.document));
+  json files = json::array();
+  auto add = [&](const std::string& name, const std::string& bytes, const std::string& kind) {
+    built.files.push_back({name, kind, bytes});
+    files.push_back(Element(name, bytes, kind));
+  };
+  for (const std::string& name : names) add(name, name + " bytes", "json");
+  add("empty.json", "", "json");
+  add("ledger.sqlite3", std::string("SQLite format 3") + everyByte + std::string(3 << 20, 'x') + everyByte, "sqlite");
+  nlohmann::ordered_json whole = built.document;
+  whole["files"] = files;
+  EXPECT_EQ(ArchiveText(built), DumpJson(whole));
+
+  built.files.clear();
+  whole["files"] = json::array();
+  EXPECT_EQ(ArchiveText(built), DumpJson(whole));
 }
 
 TEST_F(ArchiveDocumentTest, RefusalsComeBeforeAnythingIsWritten) {
