@@ -13,10 +13,13 @@ bool HoldInstanceLock(const std::string& path, const std::string& text) {
     close(fd);
     return false;
   }
-  // The descriptor stays open on purpose: closing it would let the lock go.
-  if (ftruncate(fd, 0) == 0) {
-    ssize_t written = pwrite(fd, text.data(), text.size(), 0);
-    (void)written;  // the text is a courtesy for a second copy; the lock is what counts
+  // The descriptor stays open on purpose: closing it would let the lock go. The text is written
+  // over the old one and the file cut to its length after, since emptying the file first costs
+  // the file system a truncation at every start.
+  ssize_t written = pwrite(fd, text.data(), text.size(), 0);
+  if (written == static_cast<ssize_t>(text.size())) {
+    int cut = ftruncate(fd, static_cast<off_t>(text.size()));
+    (void)cut;  // the text is a courtesy for a second copy; the lock is what counts
   }
   return true;
 }
