@@ -210,7 +210,11 @@ ApiServer::~ApiServer() {
 
 void ApiServer::SetGateway(std::unique_ptr<RequestGateway> gateway) { gateway_ = std::move(gateway); }
 
-void ApiServer::Start() { thread_ = std::thread([this] { Execute(); }); }
+void ApiServer::Start() {
+  thread_ = std::thread([this] { Execute(); });
+  // While the port is bound and the first client connects, so the first read finds a reader.
+  readers_.OpenAhead();
+}
 
 void ApiServer::Execute() {
   if (!server_->bind_to_port("0.0.0.0", port_)) {

@@ -38,7 +38,7 @@ class ApiServer {
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;
 
-  // Starts the thread that runs the accept loop (Execute).
+  // Starts the thread that runs the accept loop (Execute), and opens the first reader meanwhile.
   void Start();
   // Stops listening; the accept loop ends and the thread finishes.
   void StopServer();

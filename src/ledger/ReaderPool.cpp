@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/Log.h"
+
 namespace orvela {
 
 ReaderPool::Lease::Lease(ReaderPool& pool, std::unique_ptr<OrvelaDB> reader)
@@ -18,7 +20,8 @@ ReaderPool::ReaderPool(const std::string& path, size_t keepIdle)
 ReaderPool::Lease ReaderPool::Take() {
   std::unique_ptr<OrvelaDB> reader;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    openedAhead_.wait(lock, [this] { return !openingAhead_; });
     if (!idle_.empty()) {
       reader = std::move(idle_.back());
       idle_.pop_back();
@@ -27,6 +30,26 @@ ReaderPool::Lease ReaderPool::Take() {
   if (!reader) reader = std::make_unique<OrvelaDB>(path_, OrvelaDB::ReaderTag{});
   reader->BeginSnapshot();
   return Lease(*this, std::move(reader));
+}
+
+void ReaderPool::OpenAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (openingAhead_ || !idle_.empty()) return;
+    openingAhead_ = true;
+  }
+  std::unique_ptr<OrvelaDB> reader;
+  try {
+    reader = std::make_unique<OrvelaDB>(path_, OrvelaDB::ReaderTag{});
+  } catch (const sql::Error& e) {
+    log::Warning(std::string("No reader could be opened ahead of the first read: ") + e.what());
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (reader) idle_.push_back(std::move(reader));
+    openingAhead_ = false;
+  }
+  openedAhead_.notify_all();
 }
 
 void ReaderPool::GiveBack(std::unique_ptr<OrvelaDB> reader) {

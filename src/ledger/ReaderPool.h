@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,8 +40,13 @@ class ReaderPool {
   ReaderPool(const ReaderPool&) = delete;
   ReaderPool& operator=(const ReaderPool&) = delete;
 
-  // A reader with its read transaction open; throws sql::Error when none can be opened.
+  // A reader with its read transaction open; throws sql::Error when none can be opened. Waits for
+  // a reader being opened ahead rather than open a second beside it.
   Lease Take();
+
+  // Opens one reader for the first lease to find, so the first read after start-up does not wait
+  // for the reader to read the ledger's layout. A failure is logged; Take opens its own then.
+  void OpenAhead();
 
  private:
   void GiveBack(std::unique_ptr<OrvelaDB> reader);
@@ -48,6 +54,8 @@ class ReaderPool {
   std::string path_;
   size_t keepIdle_;
   std::mutex mutex_;
+  std::condition_variable openedAhead_;
+  bool openingAhead_ = false;
   std::vector<std::unique_ptr<OrvelaDB>> idle_;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "ledger/OrvelaDB.h"
 #include "ledger/ReaderPool.h"
 #include "support/TempDir.h"
@@ -80,6 +83,29 @@ TEST_F(LedgerTransactionsTest, AReaderSeesOneStateOfTheLedgerUntilItsLeaseEnds) 
     EXPECT_DOUBLE_EQ(lease.Store().OpenQuery("SELECT SUM(total_kes) AS s FROM receipts;")->Double("s"), 100);
   }
   EXPECT_EQ(Count(readers.Take().Store(), "receipts"), 2);
+}
+
+// The reader opened ahead at start-up holds no picture of the ledger until it is lent: it shows
+// what was written after it opened, and reads taken at once all see the same ledger.
+TEST_F(LedgerTransactionsTest, AReaderOpenedAheadShowsWhatWasWrittenSince) {
+  ReaderPool readers(path_);
+  readers.OpenAhead();
+  ASSERT_TRUE(db_.RecordReceipt(VisitorGift(100)).result);
+  std::vector<int64_t> seen(4, -1);
+  {
+    std::vector<std::thread> reads;
+    for (int64_t& count : seen) reads.emplace_back([&] { count = Count(readers.Take().Store(), "receipts"); });
+    for (std::thread& read : reads) read.join();
+  }
+  EXPECT_EQ(seen, std::vector<int64_t>(4, 1));
+}
+
+// A ledger that cannot be opened: the reader opened ahead is logged as missing, and a read is
+// refused as before rather than waiting.
+TEST_F(LedgerTransactionsTest, AReaderThatCannotBeOpenedAheadLeavesTheReadToFail) {
+  ReaderPool readers(dir_.Dir() + "missing/orvela_vinto.sqlite3");
+  readers.OpenAhead();
+  EXPECT_THROW(readers.Take(), sql::Error);
 }
 
 TEST_F(LedgerTransactionsTest, AReaderRefusesToWrite) {
