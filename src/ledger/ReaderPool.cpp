@@ -41,7 +41,8 @@ void ReaderPool::OpenAhead() {
   std::unique_ptr<OrvelaDB> reader;
   try {
     reader = std::make_unique<OrvelaDB>(path_, OrvelaDB::ReaderTag{});
-  } catch (const sql::Error& e) {
+  } catch (const std::exception& e) {
+    // Whatever went wrong, the first read must not wait for a reader that never comes.
     log::Warning(std::string("No reader could be opened ahead of the first read: ") + e.what());
   }
   {

@@ -3,9 +3,9 @@
 // before its first query and goes on seeing it, whatever the writer does meanwhile: a dashboard
 // read is one consistent picture and never holds up a receipt. Safe to use from any thread.
 #pragma once
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
