@@ -55,9 +55,6 @@ std::string QuoteLiteral(const std::string& text) {
   return out + "'";
 }
 
-struct CloseDatabase {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
 struct FreeSqliteMemory {
   void operator()(unsigned char* bytes) const { sqlite3_free(bytes); }
 };
@@ -66,18 +63,19 @@ struct FreeSqliteMemory {
 // inside one read transaction, so a copy taken while the store writes is still consistent; nothing
 // is written to disk and read back, as an online backup into a work file would be.
 std::optional<std::string> CopyPages(const std::string& databasePath) {
-  sqlite3* opened = nullptr;
-  int status = sqlite3_open_v2(databasePath.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-  std::unique_ptr<sqlite3, CloseDatabase> db(opened);
-  if (status == SQLITE_OK) {
-    sqlite3_busy_timeout(db.get(), 4000);
+  std::string failure;
+  try {
+    sql::Connection db(databasePath, SQLITE_OPEN_READONLY);
+    sqlite3_busy_timeout(db.Handle(), 4000);
     sqlite3_int64 size = 0;
-    std::unique_ptr<unsigned char, FreeSqliteMemory> pages(sqlite3_serialize(db.get(), "main", &size, 0));
+    std::unique_ptr<unsigned char, FreeSqliteMemory> pages(sqlite3_serialize(db.Handle(), "main", &size, 0));
     if (pages) return std::string(reinterpret_cast<const char*>(pages.get()), static_cast<size_t>(size));
     if (size == 0) return std::string();  // a database without a page yet
+    failure = sqlite3_errmsg(db.Handle());
+  } catch (const sql::Error& e) {
+    failure = e.what();
   }
-  log::Warning("The database could not be copied page by page, so its file is read as it lies: " +
-               std::string(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(status)));
+  log::Warning("The database could not be copied page by page, so its file is read as it lies: " + failure);
   return std::nullopt;
 }
 }  // namespace
