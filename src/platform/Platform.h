@@ -22,7 +22,7 @@ bool SetCurrentDirectory(const std::string& folder);
 // Opens a URL with the desktop's default handler without waiting (argument vector, no shell).
 bool OpenUrl(const std::string& url);
 // Starts program (looked up on PATH when it holds no "/") with the arguments and does not wait
-// for it; it is not this process's child, so it may outlive the program. False when it could not
+// for it; it runs in a session of its own and may outlive the program. False when it could not
 // be started.
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 std::string HostName();

@@ -1,11 +1,8 @@
 #include <arpa/inet.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,43 +52,6 @@ bool IsLocalPortOpen(uint16_t port) {
 void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 bool SetCurrentDirectory(const std::string& folder) { return chdir(folder.c_str()) == 0; }
-
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  // A double fork: the grandchild runs the program, so it never becomes our zombie; the child
-  // reports through a close-on-exec pipe whether the exec happened.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(report[0]);
-    close(report[1]);
-    return false;
-  }
-  if (pid == 0) {
-    close(report[0]);
-    pid_t grandchild = fork();
-    if (grandchild == 0) {
-      setsid();
-      execvp(program.c_str(), argv.data());
-      unsigned char failed = 1;
-      ssize_t written = write(report[1], &failed, 1);
-      (void)written;
-      _exit(127);
-    }
-    _exit(grandchild < 0 ? 1 : 0);
-  }
-  close(report[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  unsigned char failed = 0;
-  ssize_t got = read(report[0], &failed, 1);
-  close(report[0]);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got <= 0;
-}
 
 bool OpenUrl(const std::string& url) { return StartDetached("xdg-open", {url}); }
 

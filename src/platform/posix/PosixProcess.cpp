@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -71,11 +74,24 @@ class Child {
   pid_t pid_;
 };
 
+// What a child is started with. It gets the signals a new program has: none blocked, and broken
+// pipes, interrupts and stop requests at their defaults, whatever this program does with them;
+// flags add to that (its own process group, its own session).
 class SpawnSetup {
  public:
-  SpawnSetup() {
+  explicit SpawnSetup(short flags) {
     posix_spawn_file_actions_init(&actions_);
     posix_spawnattr_init(&attr_);
+    posix_spawnattr_setflags(&attr_, flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attr_, &defaults);
   }
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions_);
@@ -86,6 +102,21 @@ class SpawnSetup {
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attr_;
 };
+
+// Starts program (looked up on PATH when it holds no "/"); its process id, or -1 when it could not
+// be run.
+pid_t Spawn(const SpawnSetup& setup, const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = program.find('/') == std::string::npos
+               ? posix_spawnp(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ)
+               : posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
+  return rc == 0 ? pid : -1;
+}
 
 // Appends whatever the pipe holds right now; false once the write end is closed everywhere.
 bool ReadAvailable(int fd, std::string& out) {
@@ -112,34 +143,14 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
   Fd writeEnd(fds[1]);
   fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) | O_NONBLOCK);
 
-  SpawnSetup setup;
+  // Its own process group, so a time-out also ends what the program started.
+  SpawnSetup setup(POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&setup.attr_, 0);
   posix_spawn_file_actions_addopen(&setup.actions_, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&setup.actions_, writeEnd.Get(), 1);
   posix_spawn_file_actions_adddup2(&setup.actions_, writeEnd.Get(), 2);
-  // Its own process group, so a time-out also ends what the program started.
-  posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&setup.attr_, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&setup.attr_, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigdefault(&setup.attr_, &defaults);
-
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 2);
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = -1;
-  int rc = program.find('/') == std::string::npos
-               ? posix_spawnp(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ)
-               : posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
-  if (rc != 0 || pid <= 0) return outcome;
+  pid_t pid = Spawn(setup, program, arguments);
+  if (pid <= 0) return outcome;
   outcome.started = true;
   Child child(pid);
   writeEnd.Reset();  // only the child writes now, so end-of-file means every writer is gone
@@ -176,6 +187,21 @@ SpawnOutcome SpawnProcess(const std::string& program, const std::vector<std::str
   // Read the pipe dry once more: what the program printed just before it ended.
   if (pipeOpen) ReadAvailable(readEnd.Get(), outcome.output);
   return outcome;
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
+  // Spawned, not forked: the program's memory is not copied for a child that only runs another
+  // program. A session of its own, so an update installer outlives the program.
+  pid_t pid = Spawn(SpawnSetup(POSIX_SPAWN_SETSID), program, arguments);
+  if (pid <= 0) return false;
+  // Reaped on a thread of its own, so it never stays a zombie; the thread ends with the child, or
+  // with the program when the child outlives it.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
 }
 
 bool StartScriptDetached(const std::string& script, const std::vector<std::string>& arguments) {
