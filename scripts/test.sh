@@ -7,7 +7,11 @@ bash scripts/setup.sh
 # a fifth of the time an optimised one with full debug information does on two cores.
 bash scripts/build.sh build-test -DORVELA_SANITIZE=ON -DORVELA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The leak check reads each thread's dynamic TLS blocks from a record the sanitizer keeps by hooking
+# __tls_get_addr. libcurl is unloaded between transfers, and that record can then hold a stale
+# block: the check crashed at exit in tests that had loaded it. Without the hook, everything but
+# the TLS of libraries loaded at run time is still scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The Windows program is cross-built with mingw-w64 while the Linux tests run, yielding the cores
 # to them (unoptimised: it only has to pass its tests here); its tests run under Wine afterwards.
