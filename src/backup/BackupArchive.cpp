@@ -39,25 +39,43 @@ std::string SecureRandomBytes(size_t count) {
 
 // Keystream block n is SHA-256(key | iv | n as 8 big-endian bytes), 32 bytes of stream per block.
 constexpr size_t kStreamBlock = 32;
-// Below this, one thread does the whole job sooner than several can be started.
-constexpr size_t kBytesPerWorker = 1 << 20;
+// Below this, one thread does the whole job sooner than several can be started (a thread starts in
+// well under a tenth of a millisecond; 128 KiB of keystream takes about half a millisecond).
+constexpr size_t kBytesPerWorker = 1 << 17;
+// The most keystream an ArchiveSealer makes ahead of its text: the whole stream for a small ledger,
+// while a large ledger's text is not doubled in memory.
+constexpr size_t kMostAhead = 8 << 20;
 constexpr unsigned kMostWorkers = 4;
 
-// XORs keystream blocks [first, last) into data. One stream serves every block, and the block input
-// is laid out once with only its counter changing: a fresh context per block cost more than the
-// hashing. False when SHA-256 fails (the caller throws: a worker thread must not).
+// Makes keystream blocks. One stream serves every block, and the block input is laid out once with
+// only its counter changing: a fresh context per block cost more than the hashing.
+class KeystreamBlocks {
+ public:
+  KeystreamBlocks(std::string_view key, std::string_view iv) {
+    input_.append(key).append(iv).append(8, '\0');
+    counter_ = reinterpret_cast<unsigned char*>(input_.data() + key.size() + iv.size());
+  }
+  void Make(uint64_t n, unsigned char* out) {
+    for (int i = 0; i < 8; ++i) counter_[i] = static_cast<unsigned char>(n >> (56 - 8 * i));
+    digest_.Add(input_).FinishInto(out);
+  }
+
+ private:
+  Sha256Stream digest_;
+  std::string input_;
+  unsigned char* counter_ = nullptr;
+};
+
+// XORs keystream blocks [first, last) into data. False when SHA-256 fails (the caller throws: a
+// worker thread must not).
 bool XorBlocks(std::string_view key, std::string_view iv, char* data, size_t size, uint64_t first, uint64_t last) try {
-  Sha256Stream digest;
-  std::string input;
-  input.append(key).append(iv).append(8, '\0');
-  auto* counter = reinterpret_cast<unsigned char*>(input.data() + key.size() + iv.size());
-  unsigned char stream[kStreamBlock];
-  for (uint64_t block = first; block < last; ++block) {
-    for (int i = 0; i < 8; ++i) counter[i] = static_cast<unsigned char>(block >> (56 - 8 * i));
-    digest.Add(input).FinishInto(stream);
-    size_t offset = block * kStreamBlock;
+  KeystreamBlocks stream(key, iv);
+  unsigned char block[kStreamBlock];
+  for (uint64_t n = first; n < last; ++n) {
+    stream.Make(n, block);
+    size_t offset = n * kStreamBlock;
     size_t count = std::min(kStreamBlock, size - offset);
-    for (size_t i = 0; i < count; ++i) data[offset + i] ^= static_cast<char>(stream[i]);
+    for (size_t i = 0; i < count; ++i) data[offset + i] ^= static_cast<char>(block[i]);
   }
   return true;
 } catch (const std::runtime_error&) {
@@ -69,21 +87,37 @@ unsigned WorkersFor(size_t bytes) {
   return static_cast<unsigned>(std::clamp<size_t>(bytes / kBytesPerWorker, 1, cores));
 }
 
-// Blocks are independent, so a large archive is split between a few threads.
-void XorKeystream(std::string_view key, std::string_view iv, std::string& data) {
+// Blocks are independent, so a large archive is split between a few threads. Blocks before first
+// are left as they are (their stream was applied already).
+void XorKeystream(std::string_view key, std::string_view iv, std::string& data, uint64_t first = 0) {
   uint64_t blocks = (data.size() + kStreamBlock - 1) / kStreamBlock;
-  unsigned workers = WorkersFor(data.size());
-  uint64_t share = (blocks + workers - 1) / workers;
+  if (first >= blocks) return;
+  unsigned workers = WorkersFor((blocks - first) * kStreamBlock);
+  uint64_t share = (blocks - first + workers - 1) / workers;
+  auto from = [&](unsigned w) { return std::min(blocks, first + w * share); };
   std::vector<char> done(workers, 0);
   {
     std::vector<std::jthread> threads;
     for (unsigned w = 1; w < workers; ++w)
-      threads.emplace_back([&, w] {
-        done[w] = XorBlocks(key, iv, data.data(), data.size(), std::min(blocks, w * share), std::min(blocks, (w + 1) * share));
-      });
-    done[0] = XorBlocks(key, iv, data.data(), data.size(), 0, std::min(blocks, share));
+      threads.emplace_back([&, w] { done[w] = XorBlocks(key, iv, data.data(), data.size(), from(w), from(w + 1)); });
+    done[0] = XorBlocks(key, iv, data.data(), data.size(), from(0), from(1));
   }
   if (std::find(done.begin(), done.end(), 0) != done.end()) throw std::runtime_error("SHA-256 is not available");
+}
+
+// The envelope around a ciphertext: tag, salt, IV, MAC and the Base64 text.
+std::string Envelope(const BackupKeys& keys, std::string_view salt, std::string_view iv, std::string_view ciphertext) {
+  // The MAC and the Base64 text both read the whole ciphertext, so they are worked out side by side;
+  // the text goes straight into the envelope behind a space kept for the MAC.
+  auto mac = std::async(std::launch::async, [&] { return ArchiveMac(keys.macKey, salt, iv, ciphertext); });
+  std::string out;
+  out.reserve(kTag.size() + 2 * (2 * salt.size() + 1) + kMacLength + 1 + (ciphertext.size() + 2) / 3 * 4);
+  out.append(kTag).append(HexLower(salt)).append("|").append(HexLower(iv)).append("|");
+  size_t macAt = out.size();
+  out.append(kMacLength, '0').append("|");
+  AppendBase64(out, ciphertext);
+  out.replace(macAt, kMacLength, mac.get());
+  return out;
 }
 }  // namespace
 
@@ -112,22 +146,39 @@ std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::stri
   return HexLower(HmacSha256(macKey, {kTag, salt, iv, ciphertext}));
 }
 
-std::string EncryptArchive(std::string plaintext, std::string_view passphrase) {
-  std::string salt = SecureRandomBytes(16);
-  std::string iv = SecureRandomBytes(16);
-  BackupKeys keys = DeriveBackupKeys(passphrase, salt);
+ArchiveSealer::ArchiveSealer(std::string_view passphrase)
+    : salt_(SecureRandomBytes(16)),
+      iv_(SecureRandomBytes(16)),
+      ahead_([this, passphrase = std::string(passphrase)](std::stop_token stop) { RunAhead(passphrase, stop); }) {}
+
+void ArchiveSealer::RunAhead(const std::string& passphrase, const std::stop_token& stop) noexcept try {
+  keys_ = DeriveBackupKeys(passphrase, salt_);
+  KeystreamBlocks stream(keys_.encryptionKey, iv_);
+  unsigned char block[kStreamBlock];
+  stream_.reserve(kMostAhead);
+  for (uint64_t n = 0; !stop.stop_requested() && stream_.size() < kMostAhead; ++n) {
+    stream.Make(n, block);
+    stream_.append(reinterpret_cast<const char*>(block), kStreamBlock);
+  }
+} catch (const std::exception&) {
+  failed_ = true;  // Seal throws: a thread must not
+}
+
+std::string ArchiveSealer::Seal(std::string plaintext) {
+  // A second seal would use the same keystream for another text.
+  if (!ahead_.joinable()) throw std::logic_error("An archive sealer seals one text only");
+  ahead_.request_stop();
+  ahead_.join();
+  if (failed_ || keys_.encryptionKey.empty()) throw std::runtime_error("SHA-256 is not available");
   std::string& ciphertext = plaintext;  // encrypted where it lies: an archive can be large
-  XorKeystream(keys.encryptionKey, iv, ciphertext);
-  // The MAC and the Base64 text both read the whole ciphertext, so they are worked out side by side;
-  // the text goes straight into the envelope behind a space kept for the MAC.
-  auto mac = std::async(std::launch::async, [&] { return ArchiveMac(keys.macKey, salt, iv, ciphertext); });
-  std::string out(kTag);
-  out.append(HexLower(salt)).append("|").append(HexLower(iv)).append("|");
-  size_t macAt = out.size();
-  out.append(kMacLength, '0').append("|");
-  AppendBase64(out, ciphertext);
-  out.replace(macAt, kMacLength, mac.get());
-  return out;
+  size_t made = std::min(stream_.size(), ciphertext.size());
+  for (size_t i = 0; i < made; ++i) ciphertext[i] ^= stream_[i];
+  XorKeystream(keys_.encryptionKey, iv_, ciphertext, stream_.size() / kStreamBlock);
+  return Envelope(keys_, salt_, iv_, ciphertext);
+}
+
+std::string EncryptArchive(std::string plaintext, std::string_view passphrase) {
+  return ArchiveSealer(passphrase).Seal(std::move(plaintext));
 }
 
 OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase) {

@@ -2,10 +2,13 @@
 // archive document. Two keys come from the backup password and a fresh salt (4097 chained SHA-256
 // rounds for the encryption key, one more for the MAC key); the cipher is a SHA-256 counter
 // keystream; HMAC-SHA-256 covers the tag, salt, iv and ciphertext, so nothing is opened before the
-// whole file is known to be intact. Plain functions of their inputs, safe on any thread.
+// whole file is known to be intact. The functions are plain functions of their inputs, safe on any
+// thread.
 #pragma once
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/Reply.h"
 
@@ -27,7 +30,30 @@ std::string KeystreamXor(std::string_view encryptionKey, std::string_view iv, st
 std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::string_view iv,
                        std::string_view ciphertext);
 
-// The plaintext is taken by value and encrypted in place.
+// Seals one new archive with a fresh salt and IV. Made before the archive text is built: the keys
+// are derived and the start of the keystream is made on a thread of its own meanwhile, so Seal is
+// left with the rest. The plaintext is taken by value and encrypted in place.
+class ArchiveSealer {
+ public:
+  explicit ArchiveSealer(std::string_view passphrase);
+  ArchiveSealer(const ArchiveSealer&) = delete;
+  ArchiveSealer& operator=(const ArchiveSealer&) = delete;
+  // Once only: a second call throws std::logic_error.
+  std::string Seal(std::string plaintext);
+
+ private:
+  void RunAhead(const std::string& passphrase, const std::stop_token& stop) noexcept;
+
+  std::string salt_;
+  std::string iv_;
+  // Written by the thread until Seal has joined it.
+  BackupKeys keys_;
+  std::string stream_;
+  bool failed_ = false;
+  std::jthread ahead_;  // last: started once everything it writes exists
+};
+
+// The same, for a text that is ready now.
 std::string EncryptArchive(std::string plaintext, std::string_view passphrase);
 
 struct OpenedArchive {

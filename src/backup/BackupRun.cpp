@@ -187,6 +187,7 @@ BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const R
   Effective use = WorkOut(context, files, request);
   if (use.passphrase.size() < 4) return BackupReply::Refused(422, "Enter a backup password of at least 4 characters.");
 
+  ArchiveSealer sealer(use.passphrase);  // first: its keys are worked out while the files are packed
   std::string text;
   size_t packedFiles = 0;
   {
@@ -195,7 +196,7 @@ BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const R
     packedFiles = built.files.size();
     text = ArchiveText(built);
   }
-  std::string archive = EncryptArchive(std::move(text), use.passphrase);
+  std::string archive = sealer.Seal(std::move(text));
   std::string fileName = BackupFileName(context.Slug());
 
   std::string localPath = WithSeparator(use.localFolder) + fileName;

@@ -67,6 +67,9 @@ std::optional<std::string> CopyPages(const std::string& databasePath) {
   try {
     sql::Connection db(databasePath, SQLITE_OPEN_READONLY);
     sqlite3_busy_timeout(db.Handle(), 4000);
+    // Every page is read once: mapped, they are copied straight out of the file instead of being
+    // read into the page cache first.
+    db.TryExec("PRAGMA mmap_size=1073741824;");
     sqlite3_int64 size = 0;
     std::unique_ptr<unsigned char, FreeSqliteMemory> pages(sqlite3_serialize(db.Handle(), "main", &size, 0));
     if (pages) return std::string(reinterpret_cast<const char*>(pages.get()), static_cast<size_t>(size));

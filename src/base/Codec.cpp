@@ -9,6 +9,8 @@
 #include <openssl/rand.h>
 #endif
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -18,7 +20,16 @@ namespace orvela {
 
 namespace {
 const char kHexDigits[] = "0123456789abcdef";
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Every 12 bits of input as their two Base64 characters: one lookup per pair, not per character.
+using CharPair = std::array<char, 2>;
+constexpr std::array<CharPair, 4096> Base64Pairs() {
+  std::array<CharPair, 4096> pairs{};
+  for (size_t v = 0; v < pairs.size(); ++v) pairs[v] = {kBase64Alphabet[v >> 6], kBase64Alphabet[v & 63]};
+  return pairs;
+}
+constexpr std::array<CharPair, 4096> kBase64Pairs = Base64Pairs();
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -69,10 +80,8 @@ void AppendBase64(std::string& out, std::string_view bytes) {
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3, to += 4) {
     uint32_t v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
-    to[0] = kBase64Alphabet[(v >> 18) & 63];
-    to[1] = kBase64Alphabet[(v >> 12) & 63];
-    to[2] = kBase64Alphabet[(v >> 6) & 63];
-    to[3] = kBase64Alphabet[v & 63];
+    std::memcpy(to, kBase64Pairs[v >> 12].data(), 2);
+    std::memcpy(to + 2, kBase64Pairs[v & 0xFFF].data(), 2);
   }
   size_t rest = bytes.size() - i;
   if (rest > 0) {

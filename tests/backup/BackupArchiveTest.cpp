@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 #include "backup/BackupArchive.h"
 #include "base/Codec.h"
 
@@ -105,6 +109,23 @@ TEST(BackupArchive, RoundTripWithFreshSaltAndIvEachTime) {
   OpenedArchive empty = OpenArchive(EncryptArchive("", "abcd"), "abcd");
   ASSERT_TRUE(empty.result.ok) << empty.result.message;
   EXPECT_EQ(empty.plaintext, "");
+}
+
+// A sealer makes the start of the keystream while the text is built, up to a limit; the text is
+// sealed with that start and the rest made then, so the archive must open for a text within the
+// stream made ahead and for one beyond its limit.
+TEST(BackupArchive, ASealerThatRanAheadSealsWhatOpens) {
+  for (size_t size : {size_t{1005}, size_t{(9 << 20) + 7}}) {
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 23);
+    ArchiveSealer sealer("Harambee2025");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // lets it run ahead, to its limit at most
+    std::string envelope = sealer.Seal(text);
+    EXPECT_THROW((void)sealer.Seal(text), std::logic_error);
+    OpenedArchive opened = OpenArchive(envelope, "Harambee2025");
+    ASSERT_TRUE(opened.result.ok) << opened.result.message;
+    EXPECT_TRUE(opened.plaintext == text) << size;
+  }
 }
 
 TEST(BackupArchive, AcceptsUpperCaseMacAndSurroundingWhiteSpace) {
