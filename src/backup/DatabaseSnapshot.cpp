@@ -55,26 +55,38 @@ std::string QuoteLiteral(const std::string& text) {
   return out + "'";
 }
 
-struct FreeSqliteMemory {
-  void operator()(unsigned char* bytes) const { sqlite3_free(bytes); }
+struct FinishBackup {
+  void operator()(sqlite3_backup* backup) const { sqlite3_backup_finish(backup); }
 };
 
-// Every page of the database copied in memory on a connection of its own. SQLite reads them all
-// inside one read transaction, so a copy taken while the store writes is still consistent; nothing
-// is written to disk and read back, as an online backup into a work file would be.
+// Every page of the database copied on a connection of its own, by SQLite's online backup into an
+// in-memory database whose bytes are then the copy. The backup reads every page inside one read
+// transaction, so a copy taken while the store writes is still consistent. Nothing is written to
+// disk and read back, and neither side parses the schema (a page count asked of the file would).
 std::optional<std::string> CopyPages(const std::string& databasePath) {
   std::string failure;
   try {
-    sql::Connection db(databasePath, SQLITE_OPEN_READONLY);
-    sqlite3_busy_timeout(db.Handle(), 4000);
+    sql::Connection source(databasePath, SQLITE_OPEN_READONLY);
+    sqlite3_busy_timeout(source.Handle(), 4000);
     // Every page is read once: mapped, they are copied straight out of the file instead of being
     // read into the page cache first.
-    db.TryExec("PRAGMA mmap_size=1073741824;");
-    sqlite3_int64 size = 0;
-    std::unique_ptr<unsigned char, FreeSqliteMemory> pages(sqlite3_serialize(db.Handle(), "main", &size, 0));
-    if (pages) return std::string(reinterpret_cast<const char*>(pages.get()), static_cast<size_t>(size));
-    if (size == 0) return std::string();  // a database without a page yet
-    failure = sqlite3_errmsg(db.Handle());
+    source.TryExec("PRAGMA mmap_size=1073741824;");
+    sql::Connection copy(":memory:");
+    int rc = sqlite3_deserialize(copy.Handle(), "main", nullptr, 0, 0,
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc == SQLITE_OK) {
+      std::unique_ptr<sqlite3_backup, FinishBackup> backup(
+          sqlite3_backup_init(copy.Handle(), "main", source.Handle(), "main"));
+      rc = backup ? sqlite3_backup_step(backup.get(), -1) : SQLITE_ERROR;
+    }
+    if (rc == SQLITE_DONE) {
+      sqlite3_int64 size = 0;
+      // The in-memory database's own bytes, not a copy of them: they are copied once, here.
+      unsigned char* pages = sqlite3_serialize(copy.Handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+      if (size == 0) return std::string();  // a database without a page yet
+      if (pages) return std::string(reinterpret_cast<const char*>(pages), static_cast<size_t>(size));
+    }
+    failure = rc == SQLITE_DONE ? "the copy could not be read" : sqlite3_errstr(rc);
   } catch (const sql::Error& e) {
     failure = e.what();
   }

@@ -65,6 +65,7 @@ TEST(DatabaseSnapshot, CopyIsConsistentWhileReceiptsAreRecorded) {
   });
   int checked = 0;
   for (int round = 0; round < 15 || written < 30; ++round) {
+    int committed = written;
     std::string image = SnapshotOf(store);
     fs::path copy = dir.Path() / ("copy" + std::to_string(round) + ".sqlite3");
     test::WriteFile(copy, image);
@@ -76,6 +77,8 @@ TEST(DatabaseSnapshot, CopyIsConsistentWhileReceiptsAreRecorded) {
     int64_t receipts = Scalar(db.Handle(), "SELECT COUNT(*) FROM receipts;");
     EXPECT_EQ(receipts, Scalar(db.Handle(), "SELECT COUNT(*) FROM sms_outbox;"));
     EXPECT_EQ(receipts, Scalar(db.Handle(), "SELECT COALESCE(MAX(id), 0) FROM receipts;"));
+    // Receipts still in the write-ahead log are in the copy too, not only what the file holds.
+    EXPECT_GE(receipts, committed);
     ++checked;
   }
   stop = true;
