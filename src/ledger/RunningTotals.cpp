@@ -9,7 +9,8 @@ namespace orvela {
 namespace {
 
 // Raised whenever the tables or the triggers change shape, so an older layout is rebuilt.
-constexpr int kLayout = 1;
+// 2: the triggers name the fired row's columns directly.
+constexpr int kLayout = 2;
 
 constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS gift_day_totals ("
@@ -42,10 +43,6 @@ constexpr const char* kReceiptColumns[] = {
 
 std::string Cents(const std::string& kes) { return "CAST(ROUND(" + kes + " * 100) AS INTEGER)"; }
 
-std::string CentsIfMode(const std::string& condition) {
-  return "CASE WHEN " + condition + " THEN " + Cents("total_kes") + " ELSE 0 END";
-}
-
 // "a = a + excluded.a, ..." for an upsert that adds one row's counts to the stored ones.
 std::string AddExcluded(const std::vector<std::string>& columns) {
   std::string set;
@@ -59,39 +56,65 @@ std::string Joined(const std::vector<std::string>& parts) {
   return text;
 }
 
-// Adds the live receipts of source (the receipts table, or one row dressed as it) to the day
-// totals, each counted sign times (1 to add, -1 to take away). The same statement fills the table
-// and keeps it current, so both read a gift's day, fund and way of paying alike.
-std::string AddToDays(const std::string& source, const std::string& sign) {
+// Where a statement below reads receipts: the whole table (to fill the totals), or the one row a
+// trigger fired for, added or taken away (to keep them current). The same statements do both, so
+// both read a gift's day, fund and way of paying alike. A trigger's statement names the row's
+// columns directly rather than dressing the row as a table: every connection parses the triggers
+// when it first reads the ledger, and the shorter text also runs sooner with every receipt.
+struct Receipts {
+  std::string row;   // "NEW." or "OLD." for a trigger's row, "" for the table
+  bool takeAway = false;
+
+  bool WholeTable() const { return row.empty(); }
+  // A receipt's value as the statement adds it: summed over the table, signed for one row.
+  std::string Amount(const std::string& value) const {
+    if (WholeTable()) return "SUM(" + value + ")";
+    return takeAway ? "-(" + value + ")" : value;
+  }
+  std::string From() const { return WholeTable() ? " FROM receipts" : ""; }
+  std::string GroupBy(const std::string& key) const { return WholeTable() ? " GROUP BY " + key : ""; }
+  // The way-of-paying key of SqlKeys.h over this source's payment_mode.
+  std::string ModeKey() const {
+    std::string key = ORVELA_MODE_KEY;
+    return key.replace(key.find("payment_mode"), std::string("payment_mode").size(), row + "payment_mode");
+  }
+};
+
+// Adds the live receipts of the source to the day totals. The inner select works out each
+// receipt's day (d), total in cents (t), way of paying (k) and fund amounts once.
+std::string AddToDays(const Receipts& from) {
   const std::vector<std::string> columns = {"receipt_count",   "total_cents",        "tithe_cents",
                                             "offering_cents",  "harambee_cents",     "welfare_cents",
                                             "thanksgiving_cents", "mpesa_cents",     "cash_cents",
                                             "other_cents"};
-  const std::string mode = ORVELA_MODE_KEY;
-  const std::vector<std::string> amounts = {
-      "1",
-      Cents("total_kes"),
-      Cents("tithe_kes"),
-      Cents("offering_kes"),
-      Cents("harambee_kes"),
-      Cents("welfare_kes"),
-      Cents("thanksgiving_kes"),
-      CentsIfMode(mode + " = 'mpesa'"),
-      CentsIfMode(mode + " = 'cashenvelope'"),
-      CentsIfMode(mode + " NOT IN ('mpesa', 'cashenvelope')"),
+  const std::string& r = from.row;
+  const std::vector<std::string> perReceipt = {
+      GiftDaySql(r) + " AS d",
+      Cents(r + "total_kes") + " AS t",
+      Cents(r + "tithe_kes") + " AS tithe",
+      Cents(r + "offering_kes") + " AS offering",
+      Cents(r + "harambee_kes") + " AS harambee",
+      Cents(r + "welfare_kes") + " AS welfare",
+      Cents(r + "thanksgiving_kes") + " AS thanksgiving",
+      from.ModeKey() + " AS k",
+      r + "voided_at AS voided_at",
   };
-  std::vector<std::string> sums;
-  for (const std::string& amount : amounts) sums.push_back("SUM(" + sign + " * " + amount + ")");
-  return "INSERT INTO gift_day_totals (gift_day, " + Joined(columns) + ") SELECT " + GiftDaySql() + ", " +
-         Joined(sums) + " FROM " + source + " WHERE voided_at = '' GROUP BY 1 ON CONFLICT(gift_day) DO UPDATE SET " +
-         AddExcluded(columns) + ";";
+  std::vector<std::string> amounts;
+  for (const char* value : {"1", "t", "tithe", "offering", "harambee", "welfare", "thanksgiving",
+                            "CASE k WHEN 'mpesa' THEN t ELSE 0 END", "CASE k WHEN 'cashenvelope' THEN t ELSE 0 END",
+                            "CASE WHEN k NOT IN ('mpesa', 'cashenvelope') THEN t ELSE 0 END"})
+    amounts.push_back(from.Amount(value));
+  return "INSERT INTO gift_day_totals (gift_day, " + Joined(columns) + ") SELECT d, " + Joined(amounts) +
+         " FROM (SELECT " + Joined(perReceipt) + from.From() + ") WHERE voided_at = ''" + from.GroupBy("d") +
+         " ON CONFLICT(gift_day) DO UPDATE SET " + AddExcluded(columns) + ";";
 }
 
-std::string AddToMembers(const std::string& source, const std::string& sign) {
-  return "INSERT INTO member_gift_totals (member_id, receipt_count, total_cents) SELECT member_id, SUM(" + sign +
-         "), SUM(" + sign + " * " + Cents("total_kes") + ") FROM " + source +
-         " WHERE voided_at = '' AND member_id IS NOT NULL GROUP BY member_id ON CONFLICT(member_id) DO UPDATE SET " +
-         AddExcluded({"receipt_count", "total_cents"}) + ";";
+std::string AddToMembers(const Receipts& from) {
+  const std::string& r = from.row;
+  return "INSERT INTO member_gift_totals (member_id, receipt_count, total_cents) SELECT " + r + "member_id, " +
+         from.Amount("1") + ", " + from.Amount(Cents(r + "total_kes")) + from.From() + " WHERE " + r +
+         "voided_at = '' AND " + r + "member_id IS NOT NULL" + from.GroupBy(r + "member_id") +
+         " ON CONFLICT(member_id) DO UPDATE SET " + AddExcluded({"receipt_count", "total_cents"}) + ";";
 }
 
 std::string AddToSmsCounts(const std::string& source, const std::string& sign) {
@@ -99,36 +122,35 @@ std::string AddToSmsCounts(const std::string& source, const std::string& sign) {
          " WHERE 1 = 1 GROUP BY status ON CONFLICT(status) DO UPDATE SET " + AddExcluded({"messages"}) + ";";
 }
 
-// One trigger row (NEW or OLD) as a one-row table with the receipts' column names.
-std::string ReceiptRow(const std::string& row) {
-  std::vector<std::string> columns;
-  for (const char* column : kReceiptColumns) columns.push_back(row + "." + column + " AS " + column);
-  return "(SELECT " + Joined(columns) + ")";
-}
-
 std::string SmsRow(const std::string& row) { return "(SELECT " + row + ".status AS status)"; }
 
-std::string ReceiptChange(const std::string& row, const std::string& sign) {
-  return AddToDays(ReceiptRow(row), sign) + " " + AddToMembers(ReceiptRow(row), sign);
-}
+std::string ReceiptChange(const Receipts& row) { return AddToDays(row) + " " + AddToMembers(row); }
+
+constexpr const char* kTriggerNames[] = {"receipts_totals_insert", "receipts_totals_update", "receipts_totals_delete",
+                                         "sms_counts_insert",      "sms_counts_update",      "sms_counts_delete"};
 
 std::vector<std::string> Triggers() {
   std::vector<std::string> columns(std::begin(kReceiptColumns), std::end(kReceiptColumns));
-  return {
-      "CREATE TRIGGER IF NOT EXISTS receipts_totals_insert AFTER INSERT ON receipts BEGIN " +
-          ReceiptChange("NEW", "1") +
-          " UPDATE running_totals_stamp SET last_receipt_id = MAX(last_receipt_id, NEW.id) WHERE id = 1; END;",
-      "CREATE TRIGGER IF NOT EXISTS receipts_totals_update AFTER UPDATE OF " + Joined(columns) +
-          " ON receipts BEGIN " + ReceiptChange("OLD", "-1") + " " + ReceiptChange("NEW", "1") + " END;",
-      "CREATE TRIGGER IF NOT EXISTS receipts_totals_delete AFTER DELETE ON receipts BEGIN " +
-          ReceiptChange("OLD", "-1") + " END;",
-      "CREATE TRIGGER IF NOT EXISTS sms_counts_insert AFTER INSERT ON sms_outbox BEGIN " +
-          AddToSmsCounts(SmsRow("NEW"), "1") + " END;",
-      "CREATE TRIGGER IF NOT EXISTS sms_counts_update AFTER UPDATE OF status ON sms_outbox BEGIN " +
-          AddToSmsCounts(SmsRow("OLD"), "-1") + " " + AddToSmsCounts(SmsRow("NEW"), "1") + " END;",
-      "CREATE TRIGGER IF NOT EXISTS sms_counts_delete AFTER DELETE ON sms_outbox BEGIN " +
-          AddToSmsCounts(SmsRow("OLD"), "-1") + " END;",
-  };
+  const Receipts added{"NEW.", false};
+  const Receipts removed{"OLD.", true};
+  // A layout change must replace the triggers an older layout left, not keep them.
+  std::vector<std::string> statements;
+  for (const char* name : kTriggerNames) statements.push_back(std::string("DROP TRIGGER IF EXISTS ") + name + ";");
+  for (std::string trigger : {
+           "CREATE TRIGGER receipts_totals_insert AFTER INSERT ON receipts BEGIN " + ReceiptChange(added) +
+               " UPDATE running_totals_stamp SET last_receipt_id = MAX(last_receipt_id, NEW.id) WHERE id = 1; END;",
+           "CREATE TRIGGER receipts_totals_update AFTER UPDATE OF " + Joined(columns) + " ON receipts BEGIN " +
+               ReceiptChange(removed) + " " + ReceiptChange(added) + " END;",
+           "CREATE TRIGGER receipts_totals_delete AFTER DELETE ON receipts BEGIN " + ReceiptChange(removed) + " END;",
+           "CREATE TRIGGER sms_counts_insert AFTER INSERT ON sms_outbox BEGIN " + AddToSmsCounts(SmsRow("NEW"), "1") +
+               " END;",
+           "CREATE TRIGGER sms_counts_update AFTER UPDATE OF status ON sms_outbox BEGIN " +
+               AddToSmsCounts(SmsRow("OLD"), "-1") + " " + AddToSmsCounts(SmsRow("NEW"), "1") + " END;",
+           "CREATE TRIGGER sms_counts_delete AFTER DELETE ON sms_outbox BEGIN " + AddToSmsCounts(SmsRow("OLD"), "-1") +
+               " END;",
+       })
+    statements.push_back(std::move(trigger));
+  return statements;
 }
 
 std::vector<std::string> RebuildStatements() {
@@ -136,8 +158,8 @@ std::vector<std::string> RebuildStatements() {
       "DELETE FROM gift_day_totals;",
       "DELETE FROM member_gift_totals;",
       "DELETE FROM sms_status_counts;",
-      AddToDays("receipts", "1"),
-      AddToMembers("receipts", "1"),
+      AddToDays(Receipts{}),
+      AddToMembers(Receipts{}),
       AddToSmsCounts("sms_outbox", "1"),
       // layout is this program's own constant, never a value from outside.
       "INSERT OR REPLACE INTO running_totals_stamp (id, layout, last_receipt_id) VALUES (1, " +

@@ -158,6 +158,10 @@ TEST_F(RunningTotalsTest, MissingOrStaleTotalsAreRebuiltWhenTheLedgerOpens) {
       {"the stamp behind the receipts",
        "UPDATE running_totals_stamp SET last_receipt_id = 0; DELETE FROM member_gift_totals;"},
       {"an older layout", "UPDATE running_totals_stamp SET layout = 0; DELETE FROM gift_day_totals;"},
+      // The rebuild must put this release's triggers in place of an older layout's, not keep them.
+      {"an older layout's triggers",
+       "UPDATE running_totals_stamp SET layout = 1; DROP TRIGGER receipts_totals_insert; "
+       "CREATE TRIGGER receipts_totals_insert AFTER INSERT ON receipts BEGIN SELECT 1; END;"},
   };
   Record(MemberGift(ann_, "M-Pesa", "QA1", 0, 1200));
   Record(MemberGift(ben_, "Cash Envelope", "", 1, 300, "2026-02-01"));
@@ -172,6 +176,9 @@ TEST_F(RunningTotalsTest, MissingOrStaleTotalsAreRebuiltWhenTheLedgerOpens) {
     sql::Connection reader(path_);
     EXPECT_TRUE(RunningTotalsCurrent(reader)) << c.what;
     test::ExpectFiguresFromScratch(*db_, kJanuaryToFebruary, c.what);
+    // And the totals are kept current from then on.
+    Record(MemberGift(cate_, "Cash Envelope", "", 2, 75.5, "2026-02-03"));
+    test::ExpectFiguresFromScratch(*db_, kJanuaryToFebruary, std::string(c.what) + ", then a gift");
   }
 }
 
