@@ -42,9 +42,10 @@ constexpr size_t kStreamBlock = 32;
 // Below this, one thread does the whole job sooner than several can be started (a thread starts in
 // well under a tenth of a millisecond; 128 KiB of keystream takes about half a millisecond).
 constexpr size_t kBytesPerWorker = 1 << 17;
-// The most keystream an ArchiveSealer makes ahead of its text: the whole stream for a small ledger,
-// while a large ledger's text is not doubled in memory.
-constexpr size_t kMostAhead = 8 << 20;
+// The most keystream an ArchiveSealer makes ahead of its text: about what a small ledger's text
+// needs. Applying it is a pass over memory on one thread (about half a millisecond a MiB), so for a
+// large ledger only the start of its stream is made ahead.
+constexpr size_t kMostAhead = 2 << 20;
 constexpr unsigned kMostWorkers = 4;
 
 // Makes keystream blocks. One stream serves every block, and the block input is laid out once with

@@ -115,7 +115,7 @@ TEST(BackupArchive, RoundTripWithFreshSaltAndIvEachTime) {
 // sealed with that start and the rest made then, so the archive must open for a text within the
 // stream made ahead and for one beyond its limit.
 TEST(BackupArchive, ASealerThatRanAheadSealsWhatOpens) {
-  for (size_t size : {size_t{1005}, size_t{(9 << 20) + 7}}) {
+  for (size_t size : {size_t{1005}, size_t{(3 << 20) + 7}}) {
     std::string text(size, '\0');
     for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 23);
     ArchiveSealer sealer("Harambee2025");
