@@ -1,9 +1,6 @@
 #include "api/ApiServer.h"
 
 #include <httplib.h>
-#ifndef _WIN32
-#include <sys/socket.h>
-#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -25,7 +22,6 @@ namespace orvela {
 
 namespace {
 
-using api::kListenQueue;
 using api::kMaxHeaderCount;
 using api::kMaxJsonNesting;
 using api::kMaxRequestBytes;
@@ -148,31 +144,21 @@ std::string RequestErrorBody(const std::string& message) {
 }
 
 ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
+    : ApiServer(store, std::move(appDir), std::make_unique<api::ListeningPort>(port)) {}
+
+ApiServer::ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::ListeningPort> listening)
     : store_(store),
       appDir_(std::move(appDir)),
-      port_(port),
+      port_(listening->Port()),
       readers_(store.Path()),
+      listening_(std::move(listening)),
       requestReadTime_(api::kRequestReadTime) {
   if (!EndsInSeparator(appDir_)) appDir_ += '/';
-  server_ = std::make_unique<httplib::Server>();
-  server_->new_task_queue = [] { return new ThreadPerConnection; };
-  // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
-  // copy of the program share the port with the first instead of failing to listen.
-  server_->set_socket_options([this](socket_t sock) {
-    int yes = 1;
-#ifdef _WIN32
-    // On Windows address reuse would let another program take the port from under us; exclusive
-    // use makes a second copy fail to listen, as above.
-    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
-#else
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-#endif
-    // Windows socket handles carry 32 significant bits, so they keep in an int too.
-    listenSocket_ = static_cast<int>(sock);
-  });
-  server_->set_payload_max_length(kMaxRequestBytes);
-  server_->set_read_timeout(kSilenceLimit);
-  server_->set_keep_alive_max_count(1);  // every reply says "Connection: close" anyway
+  httplib::Server* server = &listening_->Server();
+  server->new_task_queue = [] { return new ThreadPerConnection; };
+  server->set_payload_max_length(kMaxRequestBytes);
+  server->set_read_timeout(kSilenceLimit);
+  server->set_keep_alive_max_count(1);  // every reply says "Connection: close" anyway
   auto answer = [this](const httplib::Request& req, httplib::Response& res, std::string body) {
     if (req.headers.size() > kMaxHeaderCount)
       return ReplyRefusal(res, 431, "The request carries more headers than this program accepts.");
@@ -191,13 +177,13 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
     if (Result read = ReadBody(reader, requestReadTime_, body); !read) return ReplyRefusal(res, read.status, read.message);
     answer(req, res, std::move(body));
   };
-  server_->Get(".*", readByLibrary);
-  server_->Options(".*", readByLibrary);
-  server_->Post(".*", withBody);
-  server_->Put(".*", withBody);
-  server_->Patch(".*", withBody);
-  server_->Delete(".*", withBody);
-  server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+  server->Get(".*", readByLibrary);
+  server->Options(".*", readByLibrary);
+  server->Post(".*", withBody);
+  server->Put(".*", withBody);
+  server->Patch(".*", withBody);
+  server->Delete(".*", withBody);
+  server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     ReplyRefusal(res, 500, "The request could not be completed.");
   });
 }
@@ -211,37 +197,27 @@ ApiServer::~ApiServer() {
 void ApiServer::SetGateway(std::unique_ptr<RequestGateway> gateway) { gateway_ = std::move(gateway); }
 
 void ApiServer::Start() {
-  thread_ = std::thread([this] { Execute(); });
-  // While the port is bound and the first client connects, so the first read finds a reader.
-  readers_.OpenAhead();
-}
-
-void ApiServer::Execute() {
-  if (!server_->bind_to_port("0.0.0.0", port_)) {
+  if (!listening_->Listen()) {
     listenState_ = -1;
     return;
   }
-  // The library listens with a queue of 5, so a burst of clients (phones reloading after the
-  // Wi-Fi returns) would wait on the kernel's retry timer; listening again only lengthens it.
-  if (listenSocket_ >= 0) listen(listenSocket_, kListenQueue);
   listenState_ = 1;
   if (gateway_) gateway_->Started();
-  server_->listen_after_bind();
+  thread_ = std::thread([this] { listening_->Serve(); });
+  // While the first client's request is read; a read that comes before it is ready runs on the
+  // writer.
+  readers_.OpenAhead();
 }
 
 bool ApiServer::WaitUntilListening(int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (listenState_ == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (listenState_ != 1) return false;
-  while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!listening_->Serving() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return server_->is_running();
+  return listening_->Serving();
 }
 
-void ApiServer::StopServer() {
-  if (server_) server_->stop();
-}
+void ApiServer::StopServer() { listening_->Stop(); }
 
 void ApiServer::WaitFor() {
   if (thread_.joinable()) thread_.join();
@@ -362,11 +338,18 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
 void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request,
                                nlohmann::ordered_json& response) {
   if (api::ReadsOnly(route.path)) {
-    // A read gives way to a receipt being written beside it. The thread ends with this request
-    // (one request per connection), so it never serves a write at the lower priority.
-    platform::BackgroundPriority behind;
-    ReaderPool::Lease reader = readers_.Take();
-    api::RouteContext ctx{reader.Store(), appDir_, request, response};
+    if (std::optional<ReaderPool::Lease> reader = readers_.TakeUnlessOpening()) {
+      // A read gives way to a receipt being written beside it. The thread ends with this request
+      // (one request per connection), so it never serves a write at the lower priority.
+      platform::BackgroundPriority behind;
+      api::RouteContext ctx{reader->Store(), appDir_, request, response};
+      route.handler(ctx);
+      return;
+    }
+    // Just after start-up the first reader is still reading the ledger's layout. The writer has
+    // read it already, so it answers this read meanwhile, taking its turn as a write does.
+    std::lock_guard<std::mutex> turn(apiLock_);
+    api::RouteContext ctx{store_, appDir_, request, response};
     route.handler(ctx);
     return;
   }

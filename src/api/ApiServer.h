@@ -16,14 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "api/ListeningPort.h"
 #include "api/RequestGateway.h"
 #include "base/Reply.h"
 #include "ledger/OrvelaDB.h"
 #include "ledger/ReaderPool.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace orvela::api {
 struct LedgerRoute;
@@ -34,11 +31,14 @@ namespace orvela {
 class ApiServer {
  public:
   ApiServer(OrvelaDB& store, std::string appDir, uint16_t port);
+  // On a port the program bound before the ledger opened (it may still be unbound).
+  ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::ListeningPort> listening);
   ~ApiServer();
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;
 
-  // Starts the thread that runs the accept loop (Execute), and opens the first reader meanwhile.
+  // Listens on the port unless that was done already, starts the thread that runs the accept
+  // loop, and opens the first reader meanwhile.
   void Start();
   // Stops listening; the accept loop ends and the thread finishes.
   void StopServer();
@@ -66,7 +66,6 @@ class ApiServer {
   static void ReplyStaticFile(ApiReply& reply, const std::string& path, const std::string& contentType);
 
  private:
-  void Execute();
   // True when the gateway answered the request (reply then holds its answer).
   bool HandleInGateway(const ApiRequest& request, ApiReply& reply);
   void HandleLedger(const ApiRequest& request, ApiReply& reply);
@@ -79,11 +78,10 @@ class ApiServer {
   uint16_t port_;
   std::mutex apiLock_;
   ReaderPool readers_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<api::ListeningPort> listening_;
   std::unique_ptr<RequestGateway> gateway_;
   std::thread thread_;
   std::atomic<int> listenState_{0};  // 0 starting, 1 listening, -1 failed
-  int listenSocket_ = -1;
   std::chrono::seconds requestReadTime_;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/ApiServer.h"
+#include "api/ListeningPort.h"
 #include "app/Startup.h"
 #include "app/SuiteServices.h"
 #include "base/Files.h"
@@ -26,10 +27,14 @@ int main(int argc, char** argv) {
   if (!platform::HoldInstanceLock(app::InstanceLockPathFor(appDir), std::to_string(port)))
     return app::HandOverToRunningCopy(args, appDir);
   log::OpenFile(app::DataFolderFor(appDir) + "orvela_vinto.log");
+  // The port is taken before the ledger opens, so the first browser to connect waits for its
+  // answer instead of being refused. A port already taken is reported once the server starts.
+  auto listening = std::make_unique<api::ListeningPort>(port);
+  (void)listening->Listen();
 
   auto store = std::make_unique<OrvelaDB>(app::DbPathFor(appDir));
   auto suite = std::make_unique<app::SuiteServices>(appDir, port);
-  auto server = std::make_unique<ApiServer>(*store, appDir, port);
+  auto server = std::make_unique<ApiServer>(*store, appDir, std::move(listening));
   server->SetGateway(app::AssembleGateway(*suite, *server));
   // Restart to update: the request is answered, then the program ends the way a stop signal ends it.
   suite->SetQuitRequest(platform::RequestStop);

@@ -27,6 +27,23 @@ ReaderPool::Lease ReaderPool::Take() {
       idle_.pop_back();
     }
   }
+  return Lend(std::move(reader));
+}
+
+std::optional<ReaderPool::Lease> ReaderPool::TakeUnlessOpening() {
+  std::unique_ptr<OrvelaDB> reader;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_.empty() && openingAhead_) return std::nullopt;
+    if (!idle_.empty()) {
+      reader = std::move(idle_.back());
+      idle_.pop_back();
+    }
+  }
+  return Lend(std::move(reader));
+}
+
+ReaderPool::Lease ReaderPool::Lend(std::unique_ptr<OrvelaDB> reader) {
   if (!reader) reader = std::make_unique<OrvelaDB>(path_, OrvelaDB::ReaderTag{});
   reader->BeginSnapshot();
   return Lease(*this, std::move(reader));

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,17 @@ class ReaderPool {
   // A reader with its read transaction open; throws sql::Error when none can be opened. Waits for
   // a reader being opened ahead rather than open a second beside it.
   Lease Take();
+  // The same, except while the reader opened ahead is still being opened: then nothing, for a
+  // caller with another way to read meanwhile.
+  std::optional<Lease> TakeUnlessOpening();
 
   // Opens one reader for the first lease to find, so the first read after start-up does not wait
   // for the reader to read the ledger's layout. A failure is logged; Take opens its own then.
   void OpenAhead();
 
  private:
+  // Lends reader, or a reader opened now when there is none.
+  Lease Lend(std::unique_ptr<OrvelaDB> reader);
   void GiveBack(std::unique_ptr<OrvelaDB> reader);
 
   std::string path_;

@@ -17,6 +17,8 @@ char PathSeparator();
 std::optional<std::string> GetEnvNoCase(const std::string& name);
 // Connects to 127.0.0.1:port over IPv4 TCP and closes again; true when the connect succeeded.
 bool IsLocalPortOpen(uint16_t port);
+// Closes a socket this process opened (a listening socket never served, say).
+void CloseSocket(int socket);
 void SleepMs(unsigned milliseconds);
 bool SetCurrentDirectory(const std::string& folder);
 // Opens a URL with the desktop's default handler without waiting (argument vector, no shell).

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "api/ApiServer.h"
+#include "api/ListeningPort.h"
 #include "support/TestServer.h"
 
 namespace orvela {
@@ -86,6 +87,44 @@ TEST(ApiServer, PortInUseLeavesTheSecondServerNotListening) {
   second.StopServer();
   second.WaitFor();
   EXPECT_EQ(first.Get("/").status, 200);
+}
+
+// The program takes its port before the ledger opens: a browser that connects meanwhile waits in
+// the queue and is answered once the server starts, instead of being refused.
+TEST(ApiServer, AClientThatConnectsBeforeTheServerStartsIsAnsweredOnceItDoes) {
+  test::TempDir dir;
+  uint16_t portNumber = test::FreePort();
+  auto port = std::make_unique<api::ListeningPort>(portNumber);
+  ASSERT_TRUE(port->Listen());
+  auto early = std::async(std::launch::async, [portNumber] {
+    httplib::Client client("127.0.0.1", portNumber);
+    client.set_read_timeout(30, 0);
+    auto res = client.Get("/api/state");
+    return res ? test::HttpResult{res->status, res->body, res->headers} : test::HttpResult{};
+  });
+  EXPECT_EQ(early.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  OrvelaDB store(dir.Dir() + "data/orvela_vinto.sqlite3");
+  ApiServer server(store, dir.Dir(), std::move(port));
+  server.Start();
+  EXPECT_TRUE(server.WaitUntilListening());
+  test::HttpResult answer = early.get();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_TRUE(answer.Json().contains("kpis")) << answer.body;
+  server.StopServer();
+  server.WaitFor();
+}
+
+// A port taken and never served (the ledger failed to open, say) is given back when it goes.
+TEST(ApiServer, APortNeverServedIsFreeAgainOnceLetGo) {
+  uint16_t portNumber = test::FreePort();
+  {
+    api::ListeningPort port(portNumber);
+    ASSERT_TRUE(port.Listen());
+    api::ListeningPort second(portNumber);
+    EXPECT_FALSE(second.Listen());
+  }
+  api::ListeningPort again(portNumber);
+  EXPECT_TRUE(again.Listen());
 }
 
 }  // namespace

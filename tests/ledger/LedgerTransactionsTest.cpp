@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,23 @@ TEST_F(LedgerTransactionsTest, AReaderThatCannotBeOpenedAheadLeavesTheReadToFail
   ReaderPool readers(dir_.Dir() + "missing/orvela_vinto.sqlite3");
   readers.OpenAhead();
   EXPECT_THROW(readers.Take(), sql::Error);
+}
+
+// Just after start-up a read may not wait for the reader opened ahead: it is told there is none
+// while that reader opens, and is lent one, showing the ledger as it stands, once it is open.
+TEST_F(LedgerTransactionsTest, AReadThatWillNotWaitIsLentAReaderOnceOneIsOpen) {
+  ASSERT_TRUE(db_.RecordReceipt(VisitorGift(100)).result);
+  ReaderPool readers(path_);
+  std::thread opening([&] { readers.OpenAhead(); });
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (std::optional<ReaderPool::Lease> lease = readers.TakeUnlessOpening()) {
+      EXPECT_EQ(Count(lease->Store(), "receipts"), 1);
+    }
+  }
+  opening.join();
+  std::optional<ReaderPool::Lease> lease = readers.TakeUnlessOpening();
+  ASSERT_TRUE(lease.has_value()) << "no reader was lent after the one opened ahead was open";
+  EXPECT_EQ(Count(lease->Store(), "receipts"), 1);
 }
 
 TEST_F(LedgerTransactionsTest, AReaderRefusesToWrite) {

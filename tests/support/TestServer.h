@@ -17,6 +17,7 @@
 
 #include "TestPaths.h"
 #include "api/ApiServer.h"
+#include "api/ListeningPort.h"
 #include "app/SuiteServices.h"
 #include "ledger/OrvelaDB.h"
 #include "support/TempDir.h"
@@ -69,9 +70,12 @@ class TestServer {
     std::filesystem::create_directories(dir_.Path() / "ui");
     WriteFile(dir_.Path() / "ui" / "index.html", "<!doctype html><title>OrvelaVinto</title>");
     WriteFile(dir_.Path() / "ui" / "fontawesome.ttf", std::string("\0\1\0\0font", 8));
-    store_ = std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
+    // The port is taken before the ledger opens, as the program takes it.
     port_ = FreePort();
-    thread_ = std::make_unique<ApiServer>(*store_, dir_.Dir(), port_);
+    auto listening = std::make_unique<api::ListeningPort>(port_);
+    if (!listening->Listen()) ADD_FAILURE() << "the test server could not take its port";
+    store_ = std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
+    thread_ = std::make_unique<ApiServer>(*store_, dir_.Dir(), std::move(listening));
     UseSuite(dir_.Dir(), OfflineHosts());
     setup(*this);
     thread_->Start();

@@ -49,6 +49,8 @@ bool IsLocalPortOpen(uint16_t port) {
   return open;
 }
 
+void CloseSocket(int socket) { close(socket); }
+
 void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 bool SetCurrentDirectory(const std::string& folder) { return chdir(folder.c_str()) == 0; }

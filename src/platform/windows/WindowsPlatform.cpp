@@ -67,6 +67,9 @@ bool IsLocalPortOpen(uint16_t port) {
   return open;
 }
 
+// Socket handles carry 32 significant bits, so they keep in an int.
+void CloseSocket(int socket) { closesocket(static_cast<SOCKET>(socket)); }
+
 void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 bool SetCurrentDirectory(const std::string& folder) { return SetCurrentDirectoryW(Wide(folder).c_str()) != 0; }
