@@ -83,22 +83,25 @@ constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
      "base-uri 'none'; form-action 'self'; frame-ancestors 'self'"},
 };
 
-void ToHttplibResponse(const ApiReply& reply, httplib::Response& res) {
+// The body is moved, not copied: a receipt's reply carries some 13 KB of documents.
+void ToHttplibResponse(ApiReply&& reply, httplib::Response& res) {
   res.status = reply.status;
   for (const auto& [name, value] : kSecurityHeaders) res.set_header(name, value);
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  if (reply.contentType.empty()) {
-    res.body = reply.body;
-  } else {
-    res.set_content(reply.body, reply.contentType);
+  if (!reply.contentType.empty()) {
+    // As the library's set_content does: one content type, the reply's.
+    auto named = res.headers.equal_range("Content-Type");
+    res.headers.erase(named.first, named.second);
+    res.set_header("Content-Type", reply.contentType);
   }
+  res.body = std::move(reply.body);
 }
 
 void ReplyRefusal(httplib::Response& res, int status, const std::string& message) {
   ApiReply reply;
   ErrorReply(reply, message, status);
   reply.headers = {{"Connection", "close"}};
-  ToHttplibResponse(reply, res);
+  ToHttplibResponse(std::move(reply), res);
 }
 
 // Reads the body in pieces, so a request that dribbles in is cut off when its time is up and one
@@ -165,7 +168,7 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::L
       return ReplyRefusal(res, 431, "The request carries more headers than this program accepts.");
     ApiReply reply;
     HandleRequest(ToApiRequest(req, std::move(body)), reply);
-    ToHttplibResponse(reply, res);
+    ToHttplibResponse(std::move(reply), res);
   };
   // GET and OPTIONS bodies are rare and small; the library reads them within the size limit.
   auto readByLibrary = [answer](const httplib::Request& req, httplib::Response& res) { answer(req, res, req.body); };
@@ -224,11 +227,11 @@ void ApiServer::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ApiServer::ReplyJson(ApiReply& reply, const std::string& body, int status) {
+void ApiServer::ReplyJson(ApiReply& reply, std::string body, int status) {
   reply.status = status;
   reply.contentType = "application/json; charset=utf-8";
   reply.headers = {{"Connection", "close"}, {"Cache-Control", "no-cache"}};
-  reply.body = body;
+  reply.body = std::move(body);
 }
 
 void ApiServer::ReplyStaticFile(ApiReply& reply, const std::string& path, const std::string& contentType) {

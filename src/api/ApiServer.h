@@ -64,7 +64,7 @@ class ApiServer {
   // The routing: gateway, the two static files, then the ledger routes under ApiLock.
   void HandleRequest(const ApiRequest& request, ApiReply& reply);
 
-  static void ReplyJson(ApiReply& reply, const std::string& body, int status);
+  static void ReplyJson(ApiReply& reply, std::string body, int status);
   static void ReplyStaticFile(ApiReply& reply, const std::string& path, const std::string& contentType);
 
  private:
