@@ -149,12 +149,11 @@ std::string RequestErrorBody(const std::string& message) {
 ApiServer::ApiServer(OrvelaDB& store, std::string appDir, uint16_t port)
     : ApiServer(store, std::move(appDir), std::make_unique<api::ListeningPort>(port)) {}
 
-ApiServer::ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::ListeningPort> listening,
-                     std::unique_ptr<ReaderPool> readers)
+ApiServer::ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::ListeningPort> listening)
     : store_(store),
       appDir_(std::move(appDir)),
       port_(listening->Port()),
-      readers_(readers ? std::move(readers) : std::make_unique<ReaderPool>(store.Path())),
+      readers_(store.Path()),
       listening_(std::move(listening)),
       requestReadTime_(api::kRequestReadTime) {
   if (!EndsInSeparator(appDir_)) appDir_ += '/';
@@ -210,7 +209,7 @@ void ApiServer::Start() {
   thread_ = std::thread([this] { listening_->Serve(); });
   // While the first client's request is read; a read that comes before it is ready runs on the
   // writer.
-  readers_->OpenAhead();
+  readers_.OpenAhead();
 }
 
 bool ApiServer::WaitUntilListening(int timeoutMs) {
@@ -342,7 +341,7 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
 void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request,
                                nlohmann::ordered_json& response) {
   if (api::ReadsOnly(route.path)) {
-    if (std::optional<ReaderPool::Lease> reader = readers_->TakeUnlessOpening()) {
+    if (std::optional<ReaderPool::Lease> reader = readers_.TakeUnlessOpening()) {
       // A read gives way to a receipt being written beside it. The thread ends with this request
       // (one request per connection), so it never serves a write at the lower priority.
       platform::BackgroundPriority behind;

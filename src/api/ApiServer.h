@@ -31,10 +31,8 @@ namespace orvela {
 class ApiServer {
  public:
   ApiServer(OrvelaDB& store, std::string appDir, uint16_t port);
-  // On a port the program bound before the ledger opened (it may still be unbound), with the
-  // readers it may have started opening meanwhile (none: a pool of its own).
-  ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::ListeningPort> listening,
-            std::unique_ptr<ReaderPool> readers = nullptr);
+  // On a port the program bound before the ledger opened (it may still be unbound).
+  ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::ListeningPort> listening);
   ~ApiServer();
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;
@@ -79,7 +77,7 @@ class ApiServer {
   std::string appDir_;
   uint16_t port_;
   std::mutex apiLock_;
-  std::unique_ptr<ReaderPool> readers_;
+  ReaderPool readers_;
   std::unique_ptr<api::ListeningPort> listening_;
   std::unique_ptr<RequestGateway> gateway_;
   std::thread thread_;

@@ -5,13 +5,11 @@
 
 #include "api/ApiServer.h"
 #include "api/ListeningPort.h"
-#include "api/StateDocument.h"
 #include "app/Startup.h"
 #include "app/SuiteServices.h"
 #include "base/Files.h"
 #include "base/Log.h"
 #include "ledger/OrvelaDB.h"
-#include "ledger/ReaderPool.h"
 #include "platform/Platform.h"
 #include "suite/UpdateInstall.h"
 
@@ -34,14 +32,9 @@ int main(int argc, char** argv) {
   auto listening = std::make_unique<api::ListeningPort>(port);
   (void)listening->Listen();
 
-  // A ledger opened before opens its first reader beside the writer, and prepares the dashboard
-  // that the first page asks for.
-  auto readers = std::make_unique<ReaderPool>(app::DbPathFor(appDir));
-  if (LedgerInWriteAheadMode(app::DbPathFor(appDir)))
-    readers->StartOpeningAhead([](OrvelaDB& reader) { (void)api::BuildStateDocument(reader); });
   auto store = std::make_unique<OrvelaDB>(app::DbPathFor(appDir));
   auto suite = std::make_unique<app::SuiteServices>(appDir, port);
-  auto server = std::make_unique<ApiServer>(*store, appDir, std::move(listening), std::move(readers));
+  auto server = std::make_unique<ApiServer>(*store, appDir, std::move(listening));
   server->SetGateway(app::AssembleGateway(*suite, *server));
   // Restart to update: the request is answered, then the program ends the way a stop signal ends it.
   suite->SetQuitRequest(platform::RequestStop);

@@ -13,16 +13,15 @@ namespace {
 
 // Full synchronous commits: an acknowledged receipt is on the disk before the reply goes, so it
 // survives a power cut and not only a killed process (imports stay quick as one transaction).
-// The busy timeout comes first: a reader opened beside the writer at start-up may be recovering the
-// write-ahead log of a copy that stopped short, and the writer's first statement waits for it.
 constexpr const char* kConnectionSettings =
-    "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; "
-    "PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; PRAGMA foreign_keys=ON;";
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; "
+    "PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; PRAGMA busy_timeout=5000; "
+    "PRAGMA foreign_keys=ON;";
 
 // A reader never writes; query_only turns a write that slipped into a read path into an error.
 constexpr const char* kReaderSettings =
-    "PRAGMA busy_timeout=5000; PRAGMA temp_store=MEMORY; PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; "
-    "PRAGMA query_only=ON;";
+    "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; "
+    "PRAGMA busy_timeout=5000; PRAGMA query_only=ON;";
 
 // What the ledger's safety rests on, read back after the settings: the value each must report.
 struct CheckedSetting {

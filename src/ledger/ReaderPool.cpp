@@ -1,24 +1,11 @@
 #include "ledger/ReaderPool.h"
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "base/Log.h"
 
 namespace orvela {
-
-bool LedgerInWriteAheadMode(const std::string& path) {
-  // The file header: the format's name, then the write and read versions at bytes 18 and 19,
-  // both 2 in write-ahead mode.
-  constexpr char kFormat[] = "SQLite format 3";
-  std::array<char, 20> header{};
-  std::ifstream file(path, std::ios::binary);
-  if (!file.read(header.data(), header.size())) return false;
-  return std::equal(std::begin(kFormat), std::end(kFormat), header.begin()) && header[18] == 2 && header[19] == 2;
-}
 
 ReaderPool::Lease::Lease(ReaderPool& pool, std::unique_ptr<OrvelaDB> reader)
     : pool_(&pool), reader_(std::move(reader)) {}
@@ -62,38 +49,18 @@ ReaderPool::Lease ReaderPool::Lend(std::unique_ptr<OrvelaDB> reader) {
   return Lease(*this, std::move(reader));
 }
 
-void ReaderPool::OpenAhead(const std::function<void(OrvelaDB&)>& warm) {
-  if (ClaimOpeningAhead()) OpenClaimedAhead(warm);
-}
-
-void ReaderPool::StartOpeningAhead(std::function<void(OrvelaDB&)> warm) {
-  // Claimed here, so a read that comes before the thread runs knows a reader is on its way.
-  if (ClaimOpeningAhead()) opener_ = std::jthread([this, warm = std::move(warm)] { OpenClaimedAhead(warm); });
-}
-
-bool ReaderPool::ClaimOpeningAhead() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (openingAhead_ || !idle_.empty()) return false;
-  openingAhead_ = true;
-  return true;
-}
-
-void ReaderPool::OpenClaimedAhead(const std::function<void(OrvelaDB&)>& warm) {
+void ReaderPool::OpenAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (openingAhead_ || !idle_.empty()) return;
+    openingAhead_ = true;
+  }
   std::unique_ptr<OrvelaDB> reader;
   try {
     reader = std::make_unique<OrvelaDB>(path_, OrvelaDB::ReaderTag{});
   } catch (const std::exception& e) {
     // Whatever went wrong, the first read must not wait for a reader that never comes.
     log::Warning(std::string("No reader could be opened ahead of the first read: ") + e.what());
-  }
-  if (reader && warm) {
-    reader->BeginSnapshot();
-    try {
-      warm(*reader);
-    } catch (const std::exception& e) {
-      log::Info(std::string("The reader opened ahead could not prepare the first read: ") + e.what());
-    }
-    reader->EndSnapshot();
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -5,22 +5,15 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ledger/OrvelaDB.h"
 
 namespace orvela {
-
-// True when the ledger file at path is already in write-ahead mode, as every ledger is after its
-// first start: a reader may then open it while the writer opens it, since neither waits for the
-// other. False for a missing file or one in another mode.
-[[nodiscard]] bool LedgerInWriteAheadMode(const std::string& path);
 
 class ReaderPool {
  public:
@@ -57,16 +50,9 @@ class ReaderPool {
 
   // Opens one reader for the first lease to find, so the first read after start-up does not wait
   // for the reader to read the ledger's layout. A failure is logged; Take opens its own then.
-  void OpenAhead(const std::function<void(OrvelaDB&)>& warm = {});
-  // The same on a thread of its own, which the pool waits for when it goes; warm then runs on the
-  // reader in a read transaction of its own, to prepare what the first read will ask (a failure
-  // there is logged, and the reader is lent all the same).
-  void StartOpeningAhead(std::function<void(OrvelaDB&)> warm = {});
+  void OpenAhead();
 
  private:
-  // True when this caller is to open the reader ahead: none is open or being opened.
-  bool ClaimOpeningAhead();
-  void OpenClaimedAhead(const std::function<void(OrvelaDB&)>& warm);
   // Lends reader, or a reader opened now when there is none.
   Lease Lend(std::unique_ptr<OrvelaDB> reader);
   void GiveBack(std::unique_ptr<OrvelaDB> reader);
@@ -77,7 +63,6 @@ class ReaderPool {
   std::condition_variable openedAhead_;
   bool openingAhead_ = false;
   std::vector<std::unique_ptr<OrvelaDB>> idle_;
-  std::jthread opener_;  // last, so it is joined before the rest goes
 };
 
 }  // namespace orvela

@@ -88,48 +88,6 @@ TEST(ProgramLife, StopSignalsCloseServerAndLedgerInOrder) {
   }
 }
 
-// The dashboard's first answer after a start, as the program gives it.
-nlohmann::json FirstState(uint16_t port) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(20, 0);
-  auto res = client.Get("/api/state");
-  return res && res->status == 200 ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
-}
-
-// On a ledger opened before, the first reader opens beside the writer and prepares the dashboard:
-// what the last run recorded is there from the first answer on, and nothing goes wrong on the way.
-TEST(ProgramLife, ASecondStartShowsFromItsFirstAnswerWhatTheFirstRecorded) {
-  ProgramFolder folder;
-  uint16_t port = test::FreePort();
-  std::string receiptNo;
-  {
-    ProgramProcess program(folder, Headless(port));
-    ASSERT_TRUE(test::WaitUntilServing(port, 20000)) << program.Output();
-    httplib::Client client("127.0.0.1", port);
-    auto res = client.Post("/api/receipt", R"({"visitorName":"Wanjiru","paymentMode":"Cash Envelope","tithe":500})",
-                           "application/json");
-    ASSERT_TRUE(res && res->status == 200);
-    receiptNo = nlohmann::json::parse(res->body).value("receiptNo", "");
-    ASSERT_FALSE(receiptNo.empty()) << res->body;
-    program.Signal(SIGTERM);
-    ASSERT_EQ(program.WaitForExit(20000), 0) << program.Output();
-  }
-  ProgramProcess again(folder, Headless(port));
-  nlohmann::json state;
-  for (int tries = 0; tries < 200 && state.is_null(); ++tries) {
-    state = FirstState(port);
-    if (state.is_null()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(state.is_object()) << again.Output();
-  EXPECT_EQ(state["kpis"]["receiptCount"], 1);
-  EXPECT_EQ(state["receipts"][0]["receiptNo"], receiptNo);
-  std::ifstream log(fs::path(folder.Dir()) / "data" / "orvela_vinto.log");
-  std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(logText.find("reader"), std::string::npos) << logText;
-  again.Signal(SIGTERM);
-  EXPECT_EQ(again.WaitForExit(20000), 0) << again.Output();
-}
-
 TEST(ProgramLife, RestartToUpdateAnswersThenClosesInOrder) {
   ProgramFolder folder;
   uint16_t port = test::FreePort();

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -126,49 +124,6 @@ TEST_F(LedgerTransactionsTest, AReadThatWillNotWaitIsLentAReaderOnceOneIsOpen) {
   std::optional<ReaderPool::Lease> lease = readers.TakeUnlessOpening();
   ASSERT_TRUE(lease.has_value()) << "no reader was lent after the one opened ahead was open";
   EXPECT_EQ(Count(lease->Store(), "receipts"), 1);
-}
-
-// At start-up the first reader opens on a thread of its own and prepares the first read there, in
-// a read transaction of its own; a preparation that fails leaves the reader as good as any.
-TEST_F(LedgerTransactionsTest, AReaderOpenedOnAThreadOfItsOwnIsWarmedAndThenLent) {
-  ASSERT_TRUE(db_.RecordReceipt(VisitorGift(100)).result);
-  for (bool warmFails : {false, true}) {
-    SCOPED_TRACE(warmFails ? "the preparation fails" : "the preparation succeeds");
-    int64_t recorded = Count(db_, "receipts");
-    int64_t seenWhileWarming = -1;
-    {
-      ReaderPool readers(path_);
-      readers.StartOpeningAhead([&](OrvelaDB& reader) {
-        seenWhileWarming = Count(reader, "receipts");
-        if (warmFails) throw std::runtime_error("no such table: an older layout");
-      });
-      ReaderPool::Lease lease = readers.Take();
-      EXPECT_EQ(seenWhileWarming, recorded);
-      EXPECT_EQ(Count(lease.Store(), "receipts"), recorded);
-      ASSERT_TRUE(db_.RecordReceipt(VisitorGift(200)).result);
-      EXPECT_EQ(Count(lease.Store(), "receipts"), recorded) << "the lease keeps one picture of the ledger";
-    }
-  }
-}
-
-// Whether a reader may open a ledger file before its writer does: only once the file is in
-// write-ahead mode, where neither waits for the other.
-TEST_F(LedgerTransactionsTest, OnlyALedgerInWriteAheadModeIsOpenedBeforeItsWriter) {
-  std::string rollback = dir_.Dir() + "rollback.sqlite3";
-  {
-    sql::Connection other(rollback);
-    other.Exec("PRAGMA journal_mode=DELETE; CREATE TABLE t (x INTEGER);");
-  }
-  std::string text = dir_.Dir() + "notes.txt";
-  std::ofstream(text) << "SQLite format 3 is not what this file holds, though it begins so.";
-  struct Case {
-    std::string path;
-    bool expected;
-  };
-  for (const Case& c : {Case{path_, true}, Case{rollback, false}, Case{text, false},
-                        Case{dir_.Dir() + "missing.sqlite3", false}}) {
-    EXPECT_EQ(LedgerInWriteAheadMode(c.path), c.expected) << c.path;
-  }
 }
 
 TEST_F(LedgerTransactionsTest, AReaderRefusesToWrite) {
