@@ -1,5 +1,7 @@
 #include "ledger/RunningTotals.h"
 
+#include <utility>
+
 #include "base/Log.h"
 #include "ledger/Period.h"
 #include "ledger/SqlKeys.h"
@@ -126,30 +128,28 @@ std::string SmsRow(const std::string& row) { return "(SELECT " + row + ".status 
 
 std::string ReceiptChange(const Receipts& row) { return AddToDays(row) + " " + AddToMembers(row); }
 
-constexpr const char* kTriggerNames[] = {"receipts_totals_insert", "receipts_totals_update", "receipts_totals_delete",
-                                         "sms_counts_insert",      "sms_counts_update",      "sms_counts_delete"};
-
 std::vector<std::string> Triggers() {
   std::vector<std::string> columns(std::begin(kReceiptColumns), std::end(kReceiptColumns));
   const Receipts added{"NEW.", false};
   const Receipts removed{"OLD.", true};
+  // Each trigger's name and what follows it.
+  const std::pair<const char*, std::string> triggers[] = {
+      {"receipts_totals_insert",
+       "AFTER INSERT ON receipts BEGIN " + ReceiptChange(added) +
+           " UPDATE running_totals_stamp SET last_receipt_id = MAX(last_receipt_id, NEW.id) WHERE id = 1; END;"},
+      {"receipts_totals_update", "AFTER UPDATE OF " + Joined(columns) + " ON receipts BEGIN " +
+                                     ReceiptChange(removed) + " " + ReceiptChange(added) + " END;"},
+      {"receipts_totals_delete", "AFTER DELETE ON receipts BEGIN " + ReceiptChange(removed) + " END;"},
+      {"sms_counts_insert", "AFTER INSERT ON sms_outbox BEGIN " + AddToSmsCounts(SmsRow("NEW"), "1") + " END;"},
+      {"sms_counts_update", "AFTER UPDATE OF status ON sms_outbox BEGIN " + AddToSmsCounts(SmsRow("OLD"), "-1") +
+                                " " + AddToSmsCounts(SmsRow("NEW"), "1") + " END;"},
+      {"sms_counts_delete", "AFTER DELETE ON sms_outbox BEGIN " + AddToSmsCounts(SmsRow("OLD"), "-1") + " END;"},
+  };
   // A layout change must replace the triggers an older layout left, not keep them.
   std::vector<std::string> statements;
-  for (const char* name : kTriggerNames) statements.push_back(std::string("DROP TRIGGER IF EXISTS ") + name + ";");
-  for (std::string trigger : {
-           "CREATE TRIGGER receipts_totals_insert AFTER INSERT ON receipts BEGIN " + ReceiptChange(added) +
-               " UPDATE running_totals_stamp SET last_receipt_id = MAX(last_receipt_id, NEW.id) WHERE id = 1; END;",
-           "CREATE TRIGGER receipts_totals_update AFTER UPDATE OF " + Joined(columns) + " ON receipts BEGIN " +
-               ReceiptChange(removed) + " " + ReceiptChange(added) + " END;",
-           "CREATE TRIGGER receipts_totals_delete AFTER DELETE ON receipts BEGIN " + ReceiptChange(removed) + " END;",
-           "CREATE TRIGGER sms_counts_insert AFTER INSERT ON sms_outbox BEGIN " + AddToSmsCounts(SmsRow("NEW"), "1") +
-               " END;",
-           "CREATE TRIGGER sms_counts_update AFTER UPDATE OF status ON sms_outbox BEGIN " +
-               AddToSmsCounts(SmsRow("OLD"), "-1") + " " + AddToSmsCounts(SmsRow("NEW"), "1") + " END;",
-           "CREATE TRIGGER sms_counts_delete AFTER DELETE ON sms_outbox BEGIN " + AddToSmsCounts(SmsRow("OLD"), "-1") +
-               " END;",
-       })
-    statements.push_back(std::move(trigger));
+  for (const auto& [name, definition] : triggers) statements.push_back(std::string("DROP TRIGGER IF EXISTS ") + name + ";");
+  for (const auto& [name, definition] : triggers)
+    statements.push_back(std::string("CREATE TRIGGER ") + name + " " + definition);
   return statements;
 }
 
