@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <condition_variable>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -12,6 +11,7 @@
 
 #include "api/LedgerRoutes.h"
 #include "api/RequestLimits.h"
+#include "api/WireReply.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -25,33 +25,8 @@ namespace {
 using api::kMaxHeaderCount;
 using api::kMaxJsonNesting;
 using api::kMaxRequestBytes;
-using api::kSilenceLimit;
-
-// One thread per accepted connection; shutdown waits for the ones still running.
-class ThreadPerConnection : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++running_;
-    }
-    std::thread([this, fn = std::move(fn)] {
-      fn();
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--running_ == 0) idle_.notify_all();
-    }).detach();
-  }
-  void shutdown() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  int running_ = 0;
-};
-
+using api::ReplyRefusal;
+using api::ToHttplibResponse;
 
 ApiRequest ToApiRequest(const httplib::Request& req, std::string body) {
   ApiRequest out;
@@ -69,39 +44,6 @@ ApiRequest ToApiRequest(const httplib::Request& req, std::string body) {
 // (never the request's body, which may carry secrets).
 void LogServerError(const ApiRequest& request, const std::string& error) {
   log::Error("500 for " + request.method + " " + request.path + ": " + error);
-}
-
-// Sent with every reply. The page is one self-contained file (its scripts and styles inline, its
-// logo a data: address), so it needs nothing from any other site, and no other site may frame it.
-constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
-    {"X-Content-Type-Options", "nosniff"},
-    {"X-Frame-Options", "SAMEORIGIN"},
-    {"Referrer-Policy", "no-referrer"},
-    {"Content-Security-Policy",
-     "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
-     "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; object-src 'none'; "
-     "base-uri 'none'; form-action 'self'; frame-ancestors 'self'"},
-};
-
-// The body is moved, not copied: a receipt's reply carries some 13 KB of documents.
-void ToHttplibResponse(ApiReply&& reply, httplib::Response& res) {
-  res.status = reply.status;
-  for (const auto& [name, value] : kSecurityHeaders) res.set_header(name, value);
-  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  if (!reply.contentType.empty()) {
-    // As the library's set_content does: one content type, the reply's.
-    auto named = res.headers.equal_range("Content-Type");
-    res.headers.erase(named.first, named.second);
-    res.set_header("Content-Type", reply.contentType);
-  }
-  res.body = std::move(reply.body);
-}
-
-void ReplyRefusal(httplib::Response& res, int status, const std::string& message) {
-  ApiReply reply;
-  ErrorReply(reply, message, status);
-  reply.headers = {{"Connection", "close"}};
-  ToHttplibResponse(std::move(reply), res);
 }
 
 // Reads the body in pieces, so a request that dribbles in is cut off when its time is up and one
@@ -157,11 +99,29 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::L
       listening_(std::move(listening)),
       requestReadTime_(api::kRequestReadTime) {
   if (!EndsInSeparator(appDir_)) appDir_ += '/';
-  httplib::Server* server = &listening_->Server();
-  server->new_task_queue = [] { return new ThreadPerConnection; };
-  server->set_payload_max_length(kMaxRequestBytes);
-  server->set_read_timeout(kSilenceLimit);
-  server->set_keep_alive_max_count(1);  // every reply says "Connection: close" anyway
+}
+
+ApiServer::~ApiServer() {
+  StopServer();
+  WaitFor();
+  gateway_.reset();
+}
+
+void ApiServer::SetGateway(std::unique_ptr<RequestGateway> gateway) { gateway_ = std::move(gateway); }
+
+void ApiServer::Start() {
+  if (!listening_->Listen()) {
+    listenState_ = -1;
+    return;
+  }
+  listenState_ = 1;
+  if (gateway_) gateway_->Started();
+  // The first reader opens while the first requests are answered: a read that comes before it is
+  // ready runs on the writer.
+  readers_.OpenAhead([this] { OpenPort(); });
+}
+
+void ApiServer::OpenPort() {
   auto answer = [this](const httplib::Request& req, httplib::Response& res, std::string body) {
     if (req.headers.size() > kMaxHeaderCount)
       return ReplyRefusal(res, 431, "The request carries more headers than this program accepts.");
@@ -180,36 +140,7 @@ ApiServer::ApiServer(OrvelaDB& store, std::string appDir, std::unique_ptr<api::L
     if (Result read = ReadBody(reader, requestReadTime_, body); !read) return ReplyRefusal(res, read.status, read.message);
     answer(req, res, std::move(body));
   };
-  server->Get(".*", readByLibrary);
-  server->Options(".*", readByLibrary);
-  server->Post(".*", withBody);
-  server->Put(".*", withBody);
-  server->Patch(".*", withBody);
-  server->Delete(".*", withBody);
-  server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    ReplyRefusal(res, 500, "The request could not be completed.");
-  });
-}
-
-ApiServer::~ApiServer() {
-  StopServer();
-  WaitFor();
-  gateway_.reset();
-}
-
-void ApiServer::SetGateway(std::unique_ptr<RequestGateway> gateway) { gateway_ = std::move(gateway); }
-
-void ApiServer::Start() {
-  if (!listening_->Listen()) {
-    listenState_ = -1;
-    return;
-  }
-  listenState_ = 1;
-  if (gateway_) gateway_->Started();
-  thread_ = std::thread([this] { listening_->Serve(); });
-  // While the first client's request is read; a read that comes before it is ready runs on the
-  // writer.
-  readers_.OpenAhead();
+  listening_->Open(readByLibrary, withBody);
 }
 
 bool ApiServer::WaitUntilListening(int timeoutMs) {
@@ -222,9 +153,7 @@ bool ApiServer::WaitUntilListening(int timeoutMs) {
 
 void ApiServer::StopServer() { listening_->Stop(); }
 
-void ApiServer::WaitFor() {
-  if (thread_.joinable()) thread_.join();
-}
+void ApiServer::WaitFor() { listening_->Wait(); }
 
 void ApiServer::ReplyJson(ApiReply& reply, std::string body, int status) {
   reply.status = status;

@@ -14,7 +14,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
 #include "api/ListeningPort.h"
 #include "api/RequestGateway.h"
@@ -37,12 +36,12 @@ class ApiServer {
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;
 
-  // Listens on the port unless that was done already, starts the thread that runs the accept
-  // loop, and opens the first reader meanwhile.
+  // Listens on the port unless that was done already, lets requests through to the routing
+  // (accepting them unless the port was doing so already), and opens the first reader meanwhile.
   void Start();
-  // Stops listening; the accept loop ends and the thread finishes.
+  // Stops listening; the accept loop ends and its thread finishes.
   void StopServer();
-  // Waits until the thread has finished.
+  // Waits until that thread has finished.
   void WaitFor();
   // Blocks until the server listens or failed to (at most timeoutMs); true when listening.
   [[nodiscard]] bool WaitUntilListening(int timeoutMs = 5000);
@@ -72,6 +71,8 @@ class ApiServer {
   // The route on the writer store (the caller holds the request lock), or on a reader when it
   // only reads.
   void RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request, nlohmann::ordered_json& response);
+  // Hands the port the handlers every request goes to.
+  void OpenPort();
 
   OrvelaDB& store_;
   std::string appDir_;
@@ -80,7 +81,6 @@ class ApiServer {
   ReaderPool readers_;
   std::unique_ptr<api::ListeningPort> listening_;
   std::unique_ptr<RequestGateway> gateway_;
-  std::thread thread_;
   std::atomic<int> listenState_{0};  // 0 starting, 1 listening, -1 failed
   std::chrono::seconds requestReadTime_;
 };

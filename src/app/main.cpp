@@ -27,10 +27,11 @@ int main(int argc, char** argv) {
   if (!platform::HoldInstanceLock(app::InstanceLockPathFor(appDir), std::to_string(port)))
     return app::HandOverToRunningCopy(args, appDir);
   log::OpenFile(app::DataFolderFor(appDir) + "orvela_vinto.log");
-  // The port is taken before the ledger opens, so the first browser to connect waits for its
-  // answer instead of being refused. A port already taken is reported once the server starts.
+  // The port is taken and accepting before the ledger opens, so the first browser to connect has
+  // its request read meanwhile and answered once the server starts, instead of being refused. A
+  // port already taken is reported once the server starts.
   auto listening = std::make_unique<api::ListeningPort>(port);
-  (void)listening->Listen();
+  if (listening->Listen()) listening->StartAccepting();
 
   auto store = std::make_unique<OrvelaDB>(app::DbPathFor(appDir));
   auto suite = std::make_unique<app::SuiteServices>(appDir, port);

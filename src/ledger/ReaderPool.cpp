@@ -49,12 +49,15 @@ ReaderPool::Lease ReaderPool::Lend(std::unique_ptr<OrvelaDB> reader) {
   return Lease(*this, std::move(reader));
 }
 
-void ReaderPool::OpenAhead() {
+void ReaderPool::OpenAhead(const std::function<void()>& meanwhile) {
+  bool opening = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (openingAhead_ || !idle_.empty()) return;
-    openingAhead_ = true;
+    opening = !openingAhead_ && idle_.empty();
+    if (opening) openingAhead_ = true;
   }
+  if (meanwhile) meanwhile();
+  if (!opening) return;
   std::unique_ptr<OrvelaDB> reader;
   try {
     reader = std::make_unique<OrvelaDB>(path_, OrvelaDB::ReaderTag{});

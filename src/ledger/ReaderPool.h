@@ -5,6 +5,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,7 +51,9 @@ class ReaderPool {
 
   // Opens one reader for the first lease to find, so the first read after start-up does not wait
   // for the reader to read the ledger's layout. A failure is logged; Take opens its own then.
-  void OpenAhead();
+  // meanwhile runs once the reader counts as on its way, before it is opened: reads that begin
+  // then wait for it (Take) or go elsewhere (TakeUnlessOpening) instead of opening their own.
+  void OpenAhead(const std::function<void()>& meanwhile = {});
 
  private:
   // Lends reader, or a reader opened now when there is none.

@@ -89,29 +89,70 @@ TEST(ApiServer, PortInUseLeavesTheSecondServerNotListening) {
   EXPECT_EQ(first.Get("/").status, 200);
 }
 
-// The program takes its port before the ledger opens: a browser that connects meanwhile waits in
-// the queue and is answered once the server starts, instead of being refused.
+// The program takes its port before the ledger opens: a browser that connects meanwhile is answered
+// once the server starts, instead of being refused. The program also starts accepting then, so the
+// request is read and held; either way the answer is the same.
 TEST(ApiServer, AClientThatConnectsBeforeTheServerStartsIsAnsweredOnceItDoes) {
-  test::TempDir dir;
+  for (bool acceptingEarly : {false, true}) {
+    SCOPED_TRACE(acceptingEarly ? "accepting before the ledger opens" : "only listening");
+    test::TempDir dir;
+    uint16_t portNumber = test::FreePort();
+    auto port = std::make_unique<api::ListeningPort>(portNumber);
+    ASSERT_TRUE(port->Listen());
+    if (acceptingEarly) port->StartAccepting();
+    auto early = std::async(std::launch::async, [portNumber] {
+      httplib::Client client("127.0.0.1", portNumber);
+      client.set_read_timeout(30, 0);
+      auto res = client.Get("/api/state");
+      return res ? test::HttpResult{res->status, res->body, res->headers} : test::HttpResult{};
+    });
+    EXPECT_EQ(early.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    OrvelaDB store(dir.Dir() + "data/orvela_vinto.sqlite3");
+    ApiServer server(store, dir.Dir(), std::move(port));
+    server.Start();
+    EXPECT_TRUE(server.WaitUntilListening());
+    test::HttpResult answer = early.get();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.Json().contains("kpis")) << answer.body;
+    server.StopServer();
+    server.WaitFor();
+  }
+}
+
+// When the program closes before the server starts (the ledger could not be opened, say), the
+// requests it was holding are refused with a sentence, not left hanging, and the port is let go.
+TEST(ApiServer, RequestsHeldWhenTheProgramClosesBeforeStartingAreRefused) {
   uint16_t portNumber = test::FreePort();
   auto port = std::make_unique<api::ListeningPort>(portNumber);
   ASSERT_TRUE(port->Listen());
-  auto early = std::async(std::launch::async, [portNumber] {
+  port->StartAccepting();
+  auto held = std::async(std::launch::async, [portNumber] {
     httplib::Client client("127.0.0.1", portNumber);
     client.set_read_timeout(30, 0);
-    auto res = client.Get("/api/state");
+    auto res = client.Post("/api/receipt", R"({"memberCode":"M001"})", "application/json");
     return res ? test::HttpResult{res->status, res->body, res->headers} : test::HttpResult{};
   });
-  EXPECT_EQ(early.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-  OrvelaDB store(dir.Dir() + "data/orvela_vinto.sqlite3");
-  ApiServer server(store, dir.Dir(), std::move(port));
-  server.Start();
-  EXPECT_TRUE(server.WaitUntilListening());
-  test::HttpResult answer = early.get();
-  EXPECT_EQ(answer.status, 200);
-  EXPECT_TRUE(answer.Json().contains("kpis")) << answer.body;
-  server.StopServer();
-  server.WaitFor();
+  EXPECT_EQ(held.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  port.reset();
+  test::HttpResult answer = held.get();
+  EXPECT_EQ(answer.status, 503);
+  EXPECT_EQ(answer.Json()["ok"], false);
+  EXPECT_EQ(answer.Json()["error"], "The program closed before it could answer. Please start it again.");
+  api::ListeningPort again(portNumber);
+  EXPECT_TRUE(again.Listen());
+}
+
+// A stop that comes the moment accepting starts still ends the accepting thread (the library's
+// own stop does nothing until its loop runs, which left such a thread accepting for ever).
+TEST(ApiServer, AStopRightAfterAcceptingStartsEndsTheThread) {
+  for (int round = 0; round < 50; ++round) {
+    api::ListeningPort port(0);
+    ASSERT_TRUE(port.Listen());
+    port.StartAccepting();
+    port.Stop();
+    port.Wait();
+    EXPECT_FALSE(port.Serving());
+  }
 }
 
 // A port taken and never served (the ledger failed to open, say) is given back when it goes.

@@ -70,10 +70,11 @@ class TestServer {
     std::filesystem::create_directories(dir_.Path() / "ui");
     WriteFile(dir_.Path() / "ui" / "index.html", "<!doctype html><title>OrvelaVinto</title>");
     WriteFile(dir_.Path() / "ui" / "fontawesome.ttf", std::string("\0\1\0\0font", 8));
-    // The port is taken before the ledger opens, as the program takes it.
+    // The port is taken and accepting before the ledger opens, as the program does it.
     port_ = FreePort();
     auto listening = std::make_unique<api::ListeningPort>(port_);
     if (!listening->Listen()) ADD_FAILURE() << "the test server could not take its port";
+    listening->StartAccepting();
     store_ = std::make_unique<OrvelaDB>(dir_.Dir() + "data/orvela_vinto.sqlite3");
     thread_ = std::make_unique<ApiServer>(*store_, dir_.Dir(), std::move(listening));
     UseSuite(dir_.Dir(), OfflineHosts());
