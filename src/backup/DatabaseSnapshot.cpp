@@ -69,8 +69,10 @@ std::optional<std::string> CopyPages(const std::string& databasePath) {
     sql::Connection source(databasePath, SQLITE_OPEN_READONLY);
     sqlite3_busy_timeout(source.Handle(), 4000);
     // Every page is read once: mapped, they are copied straight out of the file instead of being
-    // read into the page cache first.
-    source.TryExec("PRAGMA mmap_size=1073741824;");
+    // read into the page cache first. The pages still in the write-ahead log do pass through the
+    // cache, which is kept small so they use the same little memory again: fresh memory costs a
+    // page fault per 4 KiB, and on some machines that is dearer than the copy.
+    source.TryExec("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-64;");
     sql::Connection copy(":memory:");
     int rc = sqlite3_deserialize(copy.Handle(), "main", nullptr, 0, 0,
                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
