@@ -114,13 +114,18 @@ TEST_F(LedgerTransactionsTest, AReaderThatCannotBeOpenedAheadLeavesTheReadToFail
 TEST_F(LedgerTransactionsTest, AReadThatWillNotWaitIsLentAReaderOnceOneIsOpen) {
   ASSERT_TRUE(db_.RecordReceipt(VisitorGift(100)).result);
   ReaderPool readers(path_);
-  std::thread opening([&] { readers.OpenAhead(); });
+  // What runs meanwhile (the server letting its first requests through) finds the reader on its
+  // way already, so a read then goes elsewhere rather than open a reader of its own.
+  bool wentElsewhere = false;
+  std::thread opening(
+      [&] { readers.OpenAhead([&] { wentElsewhere = !readers.TakeUnlessOpening().has_value(); }); });
   for (int tries = 0; tries < 1000; ++tries) {
     if (std::optional<ReaderPool::Lease> lease = readers.TakeUnlessOpening()) {
       EXPECT_EQ(Count(lease->Store(), "receipts"), 1);
     }
   }
   opening.join();
+  EXPECT_TRUE(wentElsewhere);
   std::optional<ReaderPool::Lease> lease = readers.TakeUnlessOpening();
   ASSERT_TRUE(lease.has_value()) << "no reader was lent after the one opened ahead was open";
   EXPECT_EQ(Count(lease->Store(), "receipts"), 1);
