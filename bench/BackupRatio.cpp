@@ -3,11 +3,17 @@
 // document, encryption, MAC and the archive written to the backups folder. The reference is the
 // least any encrypted backup of the same ledger must do: SQLite's online backup to a file, one
 // AES-256-CTR pass and one HMAC-SHA-256 over that file, and the result written the same way.
-//   orvela_backup_bench [runs per size, default 7] [receipt counts...]
+// Each side runs in a worker process of its own, so neither finds memory the other freed: on a
+// machine where fresh memory is dear, a shared heap moved time from one side to the other.
+//   orvela_backup_bench [--against OTHER] [runs per size, default 7] [receipt counts...]
+// --against runs the program's backup of another build of this benchmark as a third side, in
+// turn with the other two, and prints its time beside: an A/B comparison under the same noise.
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +21,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "BenchLedger.h"
@@ -101,28 +110,92 @@ void ProgramBackup(const SuiteContext& context, SettingsFiles& files) {
   std::filesystem::remove(reply.body["localPath"].get<std::string>());
 }
 
-void MeasureAt(int receipts, int runs) {
+// One side's runs, each asked for by a line on standard input and answered with its milliseconds.
+int ServeSide(const std::string& side, const std::string& programFolder) {
+  SuiteContext context("orvela-vinto", "Orvela Vinto", programFolder, 18945);
+  SettingsFiles files;
+  std::string work = programFolder + "reference/";
+  std::filesystem::create_directories(work);
+  std::function<void()> run = [&] { ProgramBackup(context, files); };
+  if (side == "reference") run = [&] { ReferenceBackup(context.LedgerDbPath(), work); };
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::printf("%.4f\n", MillisecondsOf(run));
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// A side's worker process, started from this same program.
+class SideWorker {
+ public:
+  SideWorker(const std::string& side, const std::string& programFolder, std::string binary = {}) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("no pipe for the " + side + " worker");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      if (binary.empty()) binary = std::filesystem::read_symlink("/proc/self/exe").string();
+      execl(binary.c_str(), binary.c_str(), "--side", side.c_str(), programFolder.c_str(), nullptr);
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    ask_ = toChild[1];
+    answers_ = fdopen(fromChild[0], "r");
+    if (pid_ < 0 || !answers_) throw std::runtime_error("the " + side + " worker could not be started");
+  }
+  ~SideWorker() {
+    close(ask_);
+    std::fclose(answers_);
+    waitpid(pid_, nullptr, 0);
+  }
+  SideWorker(const SideWorker&) = delete;
+  SideWorker& operator=(const SideWorker&) = delete;
+
+  double Run() {
+    double ms = 0;
+    if (write(ask_, "run\n", 4) != 4 || std::fscanf(answers_, "%lf", &ms) != 1)
+      throw std::runtime_error("a worker failed its run");
+    return ms;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ask_ = -1;
+  FILE* answers_ = nullptr;
+};
+
+void MeasureAt(int receipts, int runs, const std::string& against) {
   BenchLedger ledger;
   ledger.AddMembers(kMembers);
   ledger.AddReceipts(receipts, kMembers);
   ledger.AddRecords();
-  SuiteContext context("orvela-vinto", "Orvela Vinto", ledger.Dir(), 18945);
-  SettingsFiles files;
-  std::string work = ledger.Dir() + "reference/";
-  std::filesystem::create_directories(work);
+  SideWorker referenceSide("reference", ledger.Dir());
+  SideWorker programSide("program", ledger.Dir());
+  std::unique_ptr<SideWorker> otherSide;
+  if (!against.empty()) otherSide = std::make_unique<SideWorker>("program", ledger.Dir(), against);
 
   std::vector<double> reference;
   std::vector<double> program;
-  for (int run = 0; run < runs; ++run) {  // alternated, so a busy moment falls on both
-    reference.push_back(MillisecondsOf([&] { ReferenceBackup(context.LedgerDbPath(), work); }));
-    program.push_back(MillisecondsOf([&] { ProgramBackup(context, files); }));
+  std::vector<double> other;
+  for (int run = 0; run < runs; ++run) {  // in turn, so a busy moment falls on every side
+    reference.push_back(referenceSide.Run());
+    program.push_back(programSide.Run());
+    if (otherSide) other.push_back(otherSide->Run());
   }
   // The sealed reference is the ledger's snapshot and a 32-byte MAC.
-  double megabytes = static_cast<double>(std::filesystem::file_size(work + "reference.sealed") - 32) / (1024.0 * 1024.0);
+  std::string sealed = ledger.Dir() + "reference/reference.sealed";
+  double megabytes = static_cast<double>(std::filesystem::file_size(sealed) - 32) / (1024.0 * 1024.0);
   double ref = Median(reference);
   double ours = Median(program);
   std::printf("%8d receipts  %6.1f MiB ledger  reference %8.1f ms  backup %8.1f ms  ratio %.2f\n", receipts, megabytes,
               ref, ours, ours / ref);
+  if (otherSide)
+    std::printf("%8s           the other build's backup %8.1f ms  ratio %.2f\n", "", Median(other), Median(other) / ref);
   std::fflush(stdout);
 }
 
@@ -130,17 +203,29 @@ void MeasureAt(int receipts, int runs) {
 }  // namespace orvela::bench
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+  if (argc == 4 && std::string(argv[1]) == "--side") try {
+      return orvela::bench::ServeSide(argv[2], argv[3]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  std::string against;
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--against") {
+    against = argv[2];
+    first = 3;
+  }
+  int runs = argc > first ? std::atoi(argv[first]) : 7;
   std::vector<int> sizes;
-  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  for (int i = first + 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {5000, 50000, 200000};
   if (runs < 1) {
-    std::fprintf(stderr, "usage: %s [runs per size] [receipt counts...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--against OTHER] [runs per size] [receipt counts...]\n", argv[0]);
     return 2;
   }
   std::printf("Backup against its reference (medians of %d alternated runs)\n", runs);
   try {
-    for (int receipts : sizes) orvela::bench::MeasureAt(receipts, runs);
+    for (int receipts : sizes) orvela::bench::MeasureAt(receipts, runs, against);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
