@@ -2,11 +2,15 @@
 
 // The Windows build has its own primitives from the system (windows/CngCrypto.cpp).
 #ifndef _WIN32
+// The one-call-per-block SHA-256 interface is deprecated in OpenSSL 3 but still shipped: through
+// the digest interface, each of the backup keystream's many short digests cost about a third more.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/core_names.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #endif
 
 #include <array>
@@ -174,28 +178,25 @@ std::string HmacSha256(std::string_view key, std::string_view message) {
   return HmacSha256(key, std::initializer_list<std::string_view>{message});
 }
 
-void Sha256Stream::Free::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
+}  // namespace orvela
 
-namespace {
-struct DigestFree {
-  void operator()(EVP_MD* digest) const { EVP_MD_free(digest); }
+struct Sha256Context {
+  SHA256_CTX state;
 };
 
-// Looked up once: finding SHA-256 again for every stream costs more than hashing a short text,
-// and the backup key derivation makes thousands of streams.
-const EVP_MD* Sha256Digest() {
-  static const std::unique_ptr<EVP_MD, DigestFree> digest(EVP_MD_fetch(nullptr, "SHA256", nullptr));
-  return digest.get();
-}
-}  // namespace
+namespace orvela {
 
-Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
-  if (!context_ || !Sha256Digest() || EVP_DigestInit_ex2(context_.get(), Sha256Digest(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 is not available");
+void Sha256Stream::Free::operator()(Sha256Context* context) const {
+  OPENSSL_cleanse(context, sizeof *context);  // it held what a key was made from
+  delete context;
+}
+
+Sha256Stream::Sha256Stream() : context_(std::make_unique<Sha256Context>().release()) {
+  if (SHA256_Init(&context_->state) != 1) throw std::runtime_error("SHA-256 is not available");
 }
 
 Sha256Stream& Sha256Stream::Add(std::string_view bytes) {
-  EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size());
+  SHA256_Update(&context_->state, bytes.data(), bytes.size());
   return *this;
 }
 
@@ -206,9 +207,7 @@ std::string Sha256Stream::Finish() {
 }
 
 void Sha256Stream::FinishInto(unsigned char* out) {
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context_.get(), out, &length) != 1 || length != 32 ||
-      EVP_DigestInit_ex2(context_.get(), nullptr, nullptr) != 1)
+  if (SHA256_Final(out, &context_->state) != 1 || SHA256_Init(&context_->state) != 1)
     throw std::runtime_error("SHA-256 is not available");
 }
 
@@ -328,6 +327,38 @@ std::string UrlEncode(std::string_view text) {
 std::string JsonEscape(std::string_view text) {
   std::string quoted = nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return quoted.substr(1, quoted.size() - 2);
+}
+
+namespace {
+constexpr size_t kSha256BlockBytes = 64;
+
+// The key as HMAC uses it: hashed when longer than a block, padded with zeros to a block, and
+// folded with the pad byte.
+std::string PaddedKey(std::string_view key, char pad) {
+  std::string block = key.size() > kSha256BlockBytes ? Sha256(key) : std::string(key);
+  block.resize(kSha256BlockBytes, '\0');
+  for (char& c : block) c = static_cast<char>(c ^ pad);
+  return block;
+}
+}  // namespace
+
+HmacSha256Stream::HmacSha256Stream(std::string_view key) : outerPad_(PaddedKey(key, 0x5c)) {
+  std::string innerPad = PaddedKey(key, 0x36);
+  inner_.Add(innerPad);
+  WipeBytes(innerPad);
+}
+
+HmacSha256Stream::~HmacSha256Stream() { WipeBytes(outerPad_); }
+
+HmacSha256Stream& HmacSha256Stream::Add(std::string_view bytes) {
+  inner_.Add(bytes);
+  return *this;
+}
+
+std::string HmacSha256Stream::Finish() {
+  std::string innerDigest = inner_.Finish();
+  Sha256Stream outer;
+  return outer.Add(outerPad_).Add(innerDigest).Finish();
 }
 
 }  // namespace orvela

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-struct evp_md_ctx_st;  // OpenSSL's digest context, kept opaque here
+struct Sha256Context;  // the platform's digest state, kept opaque here
 
 namespace orvela {
 
@@ -46,9 +46,22 @@ class Sha256Stream {
 
  private:
   struct Free {
-    void operator()(evp_md_ctx_st* context) const;
+    void operator()(Sha256Context* context) const;
   };
-  std::unique_ptr<evp_md_ctx_st, Free> context_;
+  std::unique_ptr<Sha256Context, Free> context_;
+};
+
+// Incremental HMAC-SHA-256 (RFC 2104), for a MAC over a message too large to hold whole.
+class HmacSha256Stream {
+ public:
+  explicit HmacSha256Stream(std::string_view key);
+  ~HmacSha256Stream();
+  HmacSha256Stream& Add(std::string_view bytes);
+  std::string Finish();  // the 32-byte tag; the stream is spent
+
+ private:
+  Sha256Stream inner_;
+  std::string outerPad_;  // the key folded with the outer pad, for the final digest
 };
 
 // count bytes from the system's secure random source; nullopt when it cannot give them.

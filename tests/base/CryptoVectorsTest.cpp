@@ -26,6 +26,24 @@ TEST(CryptoVectors, StreamedDigestEqualsTheWholeOne) {
   EXPECT_EQ(stream.Finish(), Sha256(text));
 }
 
+// RFC 4231 test cases 2 (a short key) and 6 (a key longer than a block, hashed first), given
+// whole and in pieces; and keys of every size around the block against the one-call HMAC.
+TEST(CryptoVectors, StreamedHmacMatchesTheRfcAndTheOneCallHmac) {
+  const std::string longKey(131, '\xAA');
+  const std::string longMessage = "Test Using Larger Than Block-Size Key - Hash Key First";
+  EXPECT_EQ(HexLower(HmacSha256Stream("Jefe").Add("what do ya ").Add("").Add("want for nothing?").Finish()),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  EXPECT_EQ(HexLower(HmacSha256Stream(longKey).Add(longMessage.substr(0, 20)).Add(longMessage.substr(20)).Finish()),
+            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+  const std::string message(100000, 'm');
+  for (size_t keySize : {0, 1, 32, 63, 64, 65, 200}) {
+    std::string key(keySize, static_cast<char>('k' + keySize % 7));
+    HmacSha256Stream stream(key);
+    for (size_t at = 0; at < message.size(); at += 4099) stream.Add(std::string_view(message).substr(at, 4099));
+    EXPECT_EQ(stream.Finish(), HmacSha256(key, message)) << keySize;
+  }
+}
+
 TEST(CryptoVectors, AesGcmMatchesTheNistCasesAndRefusesTampering) {
   const std::string key(32, '\0');
   const std::string nonce(12, '\0');

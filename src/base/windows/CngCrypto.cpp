@@ -9,9 +9,9 @@
 #include "base/Codec.h"
 
 // Codec.h's opaque digest context; here it owns a CNG hash.
-struct evp_md_ctx_st {
+struct Sha256Context {
   BCRYPT_HASH_HANDLE hash = nullptr;
-  ~evp_md_ctx_st() {
+  ~Sha256Context() {
     if (hash) BCryptDestroyHash(hash);
   }
 };
@@ -61,7 +61,7 @@ ULONG Size(std::string_view s) { return static_cast<ULONG>(s.size()); }
 
 // A hash (keyed when key is given) over one piece.
 std::string Digest(BCRYPT_ALG_HANDLE provider, std::string_view key, std::string_view bytes, const char* what) {
-  evp_md_ctx_st context;
+  Sha256Context context;
   std::string digest(kDigestBytes, '\0');
   bool ok = Succeeded(BCryptCreateHash(provider, &context.hash, nullptr, 0, key.empty() ? nullptr : Bytes(key), Size(key), 0)) &&
             Succeeded(BCryptHashData(context.hash, Bytes(bytes), Size(bytes), 0)) &&
@@ -106,7 +106,7 @@ std::string HmacSha256(std::string_view key, std::string_view message) {
 std::string HmacSha256(std::string_view key, std::initializer_list<std::string_view> pieces) {
   static const char kNoKey = 0;
   std::string_view usedKey = key.empty() ? std::string_view(&kNoKey, 0) : key;
-  evp_md_ctx_st context;
+  Sha256Context context;
   std::string digest(kDigestBytes, '\0');
   bool ok = Succeeded(BCryptCreateHash(HmacProvider(), &context.hash, nullptr, 0, Bytes(usedKey), Size(usedKey), 0));
   for (std::string_view piece : pieces) ok = ok && Succeeded(BCryptHashData(context.hash, Bytes(piece), Size(piece), 0));
@@ -123,9 +123,9 @@ std::string Pbkdf2Sha256(std::string_view secret, std::string_view salt, int ite
   return out;
 }
 
-void Sha256Stream::Free::operator()(evp_md_ctx_st* context) const { delete context; }
+void Sha256Stream::Free::operator()(Sha256Context* context) const { delete context; }
 
-Sha256Stream::Sha256Stream() : context_(new evp_md_ctx_st) {
+Sha256Stream::Sha256Stream() : context_(new Sha256Context) {
   if (!Succeeded(BCryptCreateHash(Sha256Provider(), &context_->hash, nullptr, 0, nullptr, 0, 0)))
     throw std::runtime_error("SHA-256 is not available");
 }
