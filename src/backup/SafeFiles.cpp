@@ -13,7 +13,9 @@
 
 namespace orvela::backup {
 
-Result WriteFileSafely(const std::string& path, const std::string& bytes) {
+namespace {
+// Makes the target's folder when it is missing; the refusal when it cannot be made.
+Result MakeFolderFor(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path folder = fs::path(path).parent_path();
   std::error_code ec;
@@ -21,13 +23,43 @@ Result WriteFileSafely(const std::string& path, const std::string& bytes) {
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) return Result::Refused(500, "Could not create directory: " + folder.string());
   }
+  return Result::Ok();
+}
+}  // namespace
+
+SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), failure_(MakeFolderFor(path)) {
   errno = 0;
-  if (!platform::WriteFileAtomic(path, bytes)) {
+  if (failure_) file_.emplace(path);
+}
+
+bool SafeFileWriter::Failed() {
+  if (failure_) {
     int code = errno;
     std::string cause = code ? std::string(": ") + std::strerror(code) : std::string();
-    return Result::Refused(500, "Could not write " + path + cause);
+    failure_ = Result::Refused(500, "Could not write " + path_ + cause);
   }
-  return Result::Ok();
+  return false;
+}
+
+bool SafeFileWriter::Append(std::string_view bytes) {
+  if (failure_ && file_->Append(bytes)) return true;
+  return Failed();
+}
+
+bool SafeFileWriter::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (failure_ && file_->WriteAt(offset, bytes)) return true;
+  return Failed();
+}
+
+Result SafeFileWriter::Commit() {
+  if (failure_ && !file_->Commit()) Failed();
+  return failure_;
+}
+
+Result WriteFileSafely(const std::string& path, const std::string& bytes) {
+  SafeFileWriter file(path);
+  file.Append(bytes);
+  return file.Commit();
 }
 
 std::string WorkFileName(const std::string& prefix, const std::string& suffix) {

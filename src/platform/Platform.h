@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvela::platform {
@@ -102,6 +103,33 @@ namespace orvela::platform {
 // Writes the bytes to a temporary file beside the target, flushes it to disk, renames it over the
 // target in one step and flushes the folder: the target is always either the old or the new file.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+// The same for a file written in pieces, so a large one need never be held whole: the pieces go to
+// a temporary file beside the target, which replaces the target only on Commit. A writer let go of
+// without a Commit removes its temporary file. After a failure, errno tells why where the system
+// sets it; every later call fails too.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::string& path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  bool IsOpen() const { return handle_ != kClosed; }
+  bool Append(std::string_view bytes);
+  // Writes over bytes already appended (a length or a checksum known only at the end).
+  bool WriteAt(uint64_t offset, std::string_view bytes);
+  // Flushes the file to disk and moves it over the target; false leaves the target as it was.
+  bool Commit();
+
+ private:
+  static constexpr intptr_t kClosed = -1;
+  void Abandon();
+
+  std::string path_;
+  std::string temp_;
+  intptr_t handle_ = kClosed;  // the descriptor or handle of the temporary file
+};
 
 }  // namespace orvela::platform
 

@@ -81,6 +81,52 @@ TEST(WriteFileAtomic, ReadersSeeTheOldOrTheNewFileNeverAMixture) {
   EXPECT_EQ(torn.load(), 0);
 }
 
+TEST(AtomicFileWriter, PiecesAndALateOverwriteReplaceTheTargetOnlyOnCommit) {
+  TempDir dir;
+  fs::path target = dir.Path() / "backups" / "archive.zndbkp";
+  WriteFile(target, "the old archive");
+  {
+    platform::AtomicFileWriter file(target.string());
+    ASSERT_TRUE(file.Append("HEAD|0000|"));
+    ASSERT_TRUE(file.Append(std::string(300000, 'x')));
+    ASSERT_TRUE(file.WriteAt(5, "1234"));
+    ASSERT_TRUE(file.Append("|tail"));
+    EXPECT_EQ(ReadFile(target), "the old archive");  // nothing shows before the commit
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(ReadFile(target), "HEAD|1234|" + std::string(300000, 'x') + "|tail");
+  EXPECT_TRUE(Leftovers(target.parent_path(), {"archive.zndbkp"}).empty());
+}
+
+TEST(AtomicFileWriter, AWriterLetGoOfOrRefusedLeavesTheTargetAndNoTemporaries) {
+  TempDir dir;
+  fs::path target = dir.Path() / "archive.zndbkp";
+  WriteFile(target, "keep");
+  {
+    platform::AtomicFileWriter file(target.string());
+    ASSERT_TRUE(file.Append("half an archive"));
+  }  // no commit: a backup that failed part-way
+  EXPECT_EQ(ReadFile(target), "keep");
+  EXPECT_TRUE(Leftovers(dir.Path(), {"archive.zndbkp"}).empty());
+
+  // A folder where the file should be: the rename at the commit cannot replace it.
+  fs::path blocked = dir.Path() / "blocked";
+  fs::create_directories(blocked / "inside");
+  platform::AtomicFileWriter file(blocked.string());
+  ASSERT_TRUE(file.Append("new"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_FALSE(file.Append("more"));  // a spent writer refuses everything
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+  EXPECT_TRUE(Leftovers(dir.Path(), {"archive.zndbkp", "blocked"}).empty());
+
+  // A regular file where the folder should be: nothing can be opened, and nothing is written.
+  platform::AtomicFileWriter nowhere((target / "x.zndbkp").string());
+  EXPECT_FALSE(nowhere.IsOpen());
+  EXPECT_FALSE(nowhere.Append("x"));
+  EXPECT_FALSE(nowhere.Commit());
+  EXPECT_EQ(ReadFile(target), "keep");
+}
+
 TEST(CreatePrivateFile, OwnerOnlyModesAndNeverReplacesAnExistingFile) {
   TempDir dir;
   fs::path key = dir.Path() / "config" / "orvela-vinto" / "secret.key";

@@ -45,6 +45,27 @@ TEST(WindowsFiles, AtomicWriteReplacesTheWholeFileAndLeavesNothingBeside) {
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(dir.Dir() + "settings")), fs::directory_iterator()), 1);
 }
 
+// A write at an offset moves this handle's file pointer; what is appended after it must still
+// follow the end.
+TEST(WindowsFiles, PiecewiseWriteKeepsAppendingAfterAnOverwriteAndAbandonsCleanly) {
+  test::TempDir dir;
+  const std::string path = dir.Dir() + "backups\\archive.zndbkp";
+  {
+    platform::AtomicFileWriter file(path);
+    ASSERT_TRUE(file.Append("HEAD|0000|body"));
+    ASSERT_TRUE(file.WriteAt(5, "1234"));
+    ASSERT_TRUE(file.Append("|tail"));
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(test::ReadFile(fs::u8path(path)), "HEAD|1234|body|tail");
+  {
+    platform::AtomicFileWriter abandoned(path);
+    ASSERT_TRUE(abandoned.Append("half"));
+  }
+  EXPECT_EQ(test::ReadFile(fs::u8path(path)), "HEAD|1234|body|tail");
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(dir.Dir() + "backups")), fs::directory_iterator()), 1);
+}
+
 TEST(WindowsFiles, PrivateFileIsCreatedOnceAndNeverReplaced) {
   test::TempDir dir;
   const std::string path = dir.Dir() + "keys\\secret.key";

@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "platform/Platform.h"
 
 namespace orvela::platform {
 
 namespace {
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -25,31 +26,82 @@ bool WriteAll(int fd, const std::string& bytes) {
   }
   return true;
 }
-}  // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::random_device rd;
-  std::string temp = path + ".tmp" + std::to_string(rd());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
+bool WriteAllAt(int fd, uint64_t offset, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Flushes the folder, so a rename into it is on the disk too.
+void SyncFolderOf(const std::filesystem::path& target) {
   std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
+}
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+  std::filesystem::path target(path);
+  std::error_code ec;
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  std::random_device rd;
+  temp_ = path + ".tmp" + std::to_string(rd());
+  handle_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+void AtomicFileWriter::Abandon() {
+  if (!IsOpen()) return;
+  int saved = errno;  // what made the write fail, not what the clean-up did
+  close(static_cast<int>(handle_));
+  unlink(temp_.c_str());
+  handle_ = kClosed;
+  errno = saved;
+}
+
+bool AtomicFileWriter::Append(std::string_view bytes) {
+  if (IsOpen() && WriteAll(static_cast<int>(handle_), bytes)) return true;
+  Abandon();
+  return false;
+}
+
+bool AtomicFileWriter::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (IsOpen() && WriteAllAt(static_cast<int>(handle_), offset, bytes)) return true;
+  Abandon();
+  return false;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!IsOpen()) return false;
+  int fd = static_cast<int>(std::exchange(handle_, kClosed));
+  bool ok = fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  if (ok) ok = rename(temp_.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    int saved = errno;
+    unlink(temp_.c_str());
+    errno = saved;
+    return false;
+  }
+  SyncFolderOf(std::filesystem::path(path_));
   return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+  AtomicFileWriter file(path);
+  return file.Append(bytes) && file.Commit();
 }
 
 }  // namespace orvela::platform

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "platform/windows/WideText.h"
@@ -15,7 +16,7 @@ using windows::Handle;
 using windows::Own;
 using windows::Wide;
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
@@ -71,6 +72,55 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   const std::wstring temp = TempBeside(path, ".tmp");
   if (!WriteNewFile(temp, bytes, nullptr)) return false;
   if (MoveFileExW(temp.c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileW(temp.c_str());
+  return false;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+  CreateParentFolders(path);
+  std::random_device rd;
+  temp_ = path + ".tmp" + std::to_string(rd());
+  HANDLE file = CreateFileW(Wide(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) handle_ = reinterpret_cast<intptr_t>(file);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+void AtomicFileWriter::Abandon() {
+  if (!IsOpen()) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  DeleteFileW(Wide(temp_).c_str());
+  handle_ = kClosed;
+}
+
+bool AtomicFileWriter::Append(std::string_view bytes) {
+  if (IsOpen() && WriteAll(reinterpret_cast<HANDLE>(handle_), bytes)) return true;
+  Abandon();
+  return false;
+}
+
+// An offset write on this (synchronous) handle moves the file pointer; it goes back to the end so
+// that what is appended next still follows what was appended before.
+bool AtomicFileWriter::WriteAt(uint64_t offset, std::string_view bytes) {
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  LARGE_INTEGER end{};
+  if (IsOpen() && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && WriteAll(file, bytes) &&
+      SetFilePointerEx(file, end, nullptr, FILE_END))
+    return true;
+  Abandon();
+  return false;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!IsOpen()) return false;
+  Handle file = Own(reinterpret_cast<HANDLE>(std::exchange(handle_, kClosed)));
+  bool ok = FlushFileBuffers(file.get());
+  file.reset();
+  std::wstring temp = Wide(temp_);
+  if (ok && MoveFileExW(temp.c_str(), Wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
   DeleteFileW(temp.c_str());
   return false;
 }
