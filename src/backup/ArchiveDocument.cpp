@@ -45,23 +45,27 @@ RestoreOutcome Fail(int status, std::string message) {
 // Below this a second thread costs more than it saves.
 constexpr size_t kSideBySideBytes = 1 << 20;
 
+// The Base64 text of a large file is handed on in slices of this many bytes' worth.
+constexpr size_t kBase64Slice = 48 * 1024;
+
 // One element of "files", written as the JSON writer writes it (members in name order). The
-// Base64 text goes straight into the archive text, while the SHA-256 of a large file (a ledger
-// runs to megabytes) is worked out beside it.
-void AppendElement(std::string& out, const PackedFile& file) {
-  auto launch = file.bytes.size() < kSideBySideBytes ? std::launch::deferred : std::launch::async;
-  auto digest = std::async(launch, [&] { return Sha256Hex(file.bytes); });
-  out += R"({"dataBase64":")";
-  AppendBase64(out, file.bytes);
-  out += R"(","kind":)";
-  out += DumpJson(nlohmann::json(file.kind));
-  out += R"(,"name":)";
-  out += DumpJson(nlohmann::json(file.name));
-  out += R"(,"sha256":")";
-  out += digest.get();
-  out += R"(","size":)";
-  out += std::to_string(file.bytes.size());
-  out += '}';
+// Base64 text is handed on slice by slice, while the SHA-256 of a large file (a ledger runs to
+// megabytes) is worked out beside it.
+void WriteElement(const PackedFile& file, const TextSink& sink) {
+  std::string_view bytes = file.bytes;
+  auto launch = bytes.size() < kSideBySideBytes ? std::launch::deferred : std::launch::async;
+  auto digest = std::async(launch, [bytes] { return Sha256Hex(bytes); });
+  sink(R"({"dataBase64":")");
+  std::string slice;
+  for (size_t at = 0; at < bytes.size(); at += kBase64Slice) {
+    slice.clear();
+    AppendBase64(slice, bytes.substr(at, kBase64Slice));  // whole groups but for the last slice
+    sink(slice);
+  }
+  std::string tail = R"(","kind":)" + DumpJson(nlohmann::json(file.kind)) + R"(,"name":)" +
+                     DumpJson(nlohmann::json(file.name)) + R"(,"sha256":")" + digest.get() + R"(","size":)" +
+                     std::to_string(bytes.size()) + "}";
+  sink(tail);
 }
 
 using Element = std::pair<const nlohmann::json*, std::string>;  // an archive element and its file name
@@ -147,20 +151,26 @@ ArchiveDocument BuildArchiveDocument(const SuiteContext& context) {
   return out;
 }
 
-// The files are written by hand, so megabytes of Base64 text are made once, in place, rather than
-// made, stored in the document and copied out again.
+// The files are written by hand, so megabytes of Base64 text are made in slices as they are
+// wanted, rather than made, stored in the document and copied out again.
+void WriteArchiveText(const ArchiveDocument& built, const TextSink& sink) {
+  std::string head = DumpJson(built.document);
+  head.pop_back();  // the closing brace: "files" comes last
+  head += built.document.empty() ? R"("files":[)" : R"(,"files":[)";
+  sink(head);
+  for (const PackedFile& file : built.files) {
+    if (&file != &built.files.front()) sink(",");
+    WriteElement(file, sink);
+  }
+  sink("]}");
+}
+
 std::string ArchiveText(const ArchiveDocument& built) {
-  std::string out = DumpJson(built.document);
-  out.pop_back();  // the closing brace: "files" comes last
-  size_t size = out.size() + 16;
+  std::string out;
+  size_t size = 256;
   for (const PackedFile& file : built.files) size += (file.bytes.size() + 2) / 3 * 4 + file.name.size() * 6 + 160;
   out.reserve(size);
-  out += built.document.empty() ? R"("files":[)" : R"(,"files":[)";
-  for (const PackedFile& file : built.files) {
-    if (&file != &built.files.front()) out += ',';
-    AppendElement(out, file);
-  }
-  out += "]}";
+  WriteArchiveText(built, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 

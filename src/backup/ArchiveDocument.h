@@ -2,8 +2,10 @@
 // a consistent snapshot, settings files as they are; never the backup settings with their password
 // nor the notification log) and how an opened archive is checked and put back.
 #pragma once
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Reply.h"
@@ -33,6 +35,9 @@ ArchiveDocument BuildArchiveDocument(const SuiteContext& context);
 // The document as compact JSON text, the text DumpJson gives for the document with a last member
 // "files": [{"dataBase64", "kind", "name", "sha256", "size"}, ...], one element per file.
 std::string ArchiveText(const ArchiveDocument& built);
+// The same text handed to sink in pieces, in order, so that it need never be held whole.
+using TextSink = std::function<void(std::string_view)>;
+void WriteArchiveText(const ArchiveDocument& built, const TextSink& sink);
 
 struct RestoreOutcome {
   Result result;  // the refusal (status and sentence) unless ok

@@ -47,6 +47,8 @@ constexpr size_t kBytesPerWorker = 1 << 17;
 // large ledger only the start of its stream is made ahead.
 constexpr size_t kMostAhead = 2 << 20;
 constexpr unsigned kMostWorkers = 4;
+// Below this, a piece's MAC is worked out on the same thread as its Base64 text.
+constexpr size_t kSideBySideBytes = 1 << 17;
 
 // Makes keystream blocks. One stream serves every block, and the block input is laid out once with
 // only its counter changing: a fresh context per block cost more than the hashing.
@@ -67,14 +69,15 @@ class KeystreamBlocks {
   unsigned char* counter_ = nullptr;
 };
 
-// XORs keystream blocks [first, last) into data. False when SHA-256 fails (the caller throws: a
-// worker thread must not).
-bool XorBlocks(std::string_view key, std::string_view iv, char* data, size_t size, uint64_t first, uint64_t last) try {
+// XORs the keystream into blocks [from, to) of data, whose first byte is at stream block
+// firstBlock. False when SHA-256 fails (the caller throws: a worker thread must not).
+bool XorBlocks(std::string_view key, std::string_view iv, char* data, size_t size, uint64_t firstBlock, uint64_t from,
+               uint64_t to) try {
   KeystreamBlocks stream(key, iv);
   unsigned char block[kStreamBlock];
-  for (uint64_t n = first; n < last; ++n) {
-    stream.Make(n, block);
-    size_t offset = n * kStreamBlock;
+  for (uint64_t b = from; b < to; ++b) {
+    stream.Make(firstBlock + b, block);
+    size_t offset = b * kStreamBlock;
     size_t count = std::min(kStreamBlock, size - offset);
     for (size_t i = 0; i < count; ++i) data[offset + i] ^= static_cast<char>(block[i]);
   }
@@ -88,38 +91,46 @@ unsigned WorkersFor(size_t bytes) {
   return static_cast<unsigned>(std::clamp<size_t>(bytes / kBytesPerWorker, 1, cores));
 }
 
-// Blocks are independent, so a large archive is split between a few threads. Blocks before first
-// are left as they are (their stream was applied already).
-void XorKeystream(std::string_view key, std::string_view iv, std::string& data, uint64_t first = 0) {
-  uint64_t blocks = (data.size() + kStreamBlock - 1) / kStreamBlock;
-  if (first >= blocks) return;
-  unsigned workers = WorkersFor((blocks - first) * kStreamBlock);
-  uint64_t share = (blocks - first + workers - 1) / workers;
-  auto from = [&](unsigned w) { return std::min(blocks, first + w * share); };
+// XORs the keystream into data, whose first byte is at stream block firstBlock. Blocks are
+// independent, so a large text is split between a few threads.
+void XorKeystream(std::string_view key, std::string_view iv, char* data, size_t size, uint64_t firstBlock = 0) {
+  uint64_t blocks = (size + kStreamBlock - 1) / kStreamBlock;
+  if (blocks == 0) return;
+  unsigned workers = WorkersFor(size);
+  uint64_t share = (blocks + workers - 1) / workers;
+  auto from = [&](unsigned w) { return std::min(blocks, w * share); };
   std::vector<char> done(workers, 0);
   {
     std::vector<std::jthread> threads;
     for (unsigned w = 1; w < workers; ++w)
-      threads.emplace_back([&, w] { done[w] = XorBlocks(key, iv, data.data(), data.size(), from(w), from(w + 1)); });
-    done[0] = XorBlocks(key, iv, data.data(), data.size(), from(0), from(1));
+      threads.emplace_back([&, w] { done[w] = XorBlocks(key, iv, data, size, firstBlock, from(w), from(w + 1)); });
+    done[0] = XorBlocks(key, iv, data, size, firstBlock, from(0), from(1));
   }
   if (std::find(done.begin(), done.end(), 0) != done.end()) throw std::runtime_error("SHA-256 is not available");
 }
 
-// The envelope around a ciphertext: tag, salt, IV, MAC and the Base64 text.
-std::string Envelope(const BackupKeys& keys, std::string_view salt, std::string_view iv, std::string_view ciphertext) {
-  // The MAC and the Base64 text both read the whole ciphertext, so they are worked out side by side;
-  // the text goes straight into the envelope behind a space kept for the MAC.
-  auto mac = std::async(std::launch::async, [&] { return ArchiveMac(keys.macKey, salt, iv, ciphertext); });
-  std::string out;
-  out.reserve(kTag.size() + 2 * (2 * salt.size() + 1) + kMacLength + 1 + (ciphertext.size() + 2) / 3 * 4);
-  out.append(kTag).append(HexLower(salt)).append("|").append(HexLower(iv)).append("|");
-  size_t macAt = out.size();
-  out.append(kMacLength, '0').append("|");
-  AppendBase64(out, ciphertext);
-  out.replace(macAt, kMacLength, mac.get());
-  return out;
+std::string EnvelopeHead(std::string_view salt, std::string_view iv) {
+  std::string head(kTag);
+  head.append(HexLower(salt)).append("|").append(HexLower(iv)).append("|");
+  return head;
 }
+
+// An envelope made in memory.
+class EnvelopeText final : public EnvelopeOut {
+ public:
+  explicit EnvelopeText(std::string& text) : text_(text) {}
+  bool Append(std::string_view bytes) override {
+    text_.append(bytes);
+    return true;
+  }
+  bool WriteAt(size_t offset, std::string_view bytes) override {
+    text_.replace(offset, bytes.size(), bytes);
+    return true;
+  }
+
+ private:
+  std::string& text_;
+};
 }  // namespace
 
 BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt) {
@@ -138,7 +149,7 @@ BackupKeys DeriveBackupKeys(std::string_view passphrase, std::string_view salt) 
 
 std::string KeystreamXor(std::string_view encryptionKey, std::string_view iv, std::string_view data) {
   std::string out(data);
-  XorKeystream(encryptionKey, iv, out);
+  XorKeystream(encryptionKey, iv, out.data(), out.size());
   return out;
 }
 
@@ -165,17 +176,72 @@ void ArchiveSealer::RunAhead(const std::string& passphrase, const std::stop_toke
   failed_ = true;  // Seal throws: a thread must not
 }
 
-std::string ArchiveSealer::Seal(std::string plaintext) {
+void ArchiveSealer::Begin(EnvelopeOut& out) {
   // A second seal would use the same keystream for another text.
   if (!ahead_.joinable()) throw std::logic_error("An archive sealer seals one text only");
   ahead_.request_stop();
   ahead_.join();
   if (failed_ || keys_.encryptionKey.empty()) throw std::runtime_error("SHA-256 is not available");
-  std::string& ciphertext = plaintext;  // encrypted where it lies: an archive can be large
-  size_t made = std::min(stream_.size(), ciphertext.size());
-  for (size_t i = 0; i < made; ++i) ciphertext[i] ^= stream_[i];
-  XorKeystream(keys_.encryptionKey, iv_, ciphertext, stream_.size() / kStreamBlock);
-  return Envelope(keys_, salt_, iv_, ciphertext);
+  out_ = &out;
+  std::string head = EnvelopeHead(salt_, iv_);
+  macAt_ = head.size();
+  head.append(kMacLength, '0').append("|");  // room for the MAC, written once the text is sealed
+  ok_ = out.Append(head);
+  mac_.emplace(keys_.macKey);
+  mac_->Add(kTag).Add(salt_).Add(iv_);
+  pending_.reserve(kSealedPiece);
+}
+
+void ArchiveSealer::Add(std::string_view text) {
+  if (!mac_) throw std::logic_error("An archive sealer takes text only between Begin and Finish");
+  while (!text.empty()) {
+    size_t take = std::min(kSealedPiece - pending_.size(), text.size());
+    pending_.append(text.substr(0, take));
+    text.remove_prefix(take);
+    if (pending_.size() == kSealedPiece) SealPending();
+  }
+}
+
+bool ArchiveSealer::Finish() {
+  if (!mac_) throw std::logic_error("An archive sealer takes text only between Begin and Finish");
+  if (!pending_.empty()) SealPending();
+  std::string mac = HexLower(mac_->Finish());
+  mac_.reset();
+  ok_ = ok_ && out_->WriteAt(macAt_, mac);
+  return ok_;
+}
+
+// Encrypts the text waiting, adds it to the MAC and writes its Base64 text. Pieces are whole
+// keystream blocks and whole Base64 groups, so each is sealed on its own as part of one text.
+void ArchiveSealer::SealPending() {
+  if (ok_) {
+    char* data = pending_.data();
+    size_t size = pending_.size();
+    size_t ahead = sealed_ < stream_.size() ? std::min<size_t>(size, stream_.size() - sealed_) : 0;
+    const char* stream = stream_.data() + sealed_;
+    for (size_t i = 0; i < ahead; ++i) data[i] ^= stream[i];
+    if (ahead < size)
+      XorKeystream(keys_.encryptionKey, iv_, data + ahead, size - ahead, (sealed_ + ahead) / kStreamBlock);
+    // The MAC and the Base64 text both read the whole piece, so they are worked out side by side.
+    auto launch = size < kSideBySideBytes ? std::launch::deferred : std::launch::async;
+    auto mac = std::async(launch, [this] { mac_->Add(pending_); });
+    encoded_.clear();
+    AppendBase64(encoded_, pending_);
+    mac.get();
+    ok_ = out_->Append(encoded_);
+  }
+  sealed_ += pending_.size();
+  pending_.clear();
+}
+
+std::string ArchiveSealer::Seal(std::string plaintext) {
+  std::string envelope;
+  envelope.reserve(kTag.size() + 2 * 33 + kMacLength + 1 + (plaintext.size() + 2) / 3 * 4);
+  EnvelopeText out(envelope);
+  Begin(out);
+  Add(plaintext);
+  (void)Finish();  // text in memory cannot refuse a write
+  return envelope;
 }
 
 std::string EncryptArchive(std::string plaintext, std::string_view passphrase) {
@@ -209,7 +275,7 @@ OpenedArchive OpenArchive(std::string_view envelope, std::string_view passphrase
 
   OpenedArchive out;
   out.plaintext = std::move(*ciphertext);
-  XorKeystream(keys.encryptionKey, *iv, out.plaintext);
+  XorKeystream(keys.encryptionKey, *iv, out.plaintext.data(), out.plaintext.size());
   return out;
 }
 

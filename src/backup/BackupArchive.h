@@ -5,11 +5,13 @@
 // whole file is known to be intact. The functions are plain functions of their inputs, safe on any
 // thread.
 #pragma once
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "base/Codec.h"
 #include "base/Reply.h"
 
 namespace orvela::backup {
@@ -30,26 +32,54 @@ std::string KeystreamXor(std::string_view encryptionKey, std::string_view iv, st
 std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::string_view iv,
                        std::string_view ciphertext);
 
+// Where an archive goes as it is sealed: the envelope's bytes in order, then the MAC written over
+// the room kept for it near the start. False from either stops the sealing.
+class EnvelopeOut {
+ public:
+  virtual ~EnvelopeOut() = default;
+  virtual bool Append(std::string_view bytes) = 0;
+  virtual bool WriteAt(size_t offset, std::string_view bytes) = 0;
+};
+
 // Seals one new archive with a fresh salt and IV. Made before the archive text is built: the keys
-// are derived and the start of the keystream is made on a thread of its own meanwhile, so Seal is
-// left with the rest. The plaintext is taken by value and encrypted in place.
+// are derived and the start of the keystream is made on a thread of its own meanwhile. The text
+// can then be sealed whole (Seal) or handed over in pieces and sealed as it comes (Begin, Add,
+// Finish), so a large archive is never held whole, in either form.
 class ArchiveSealer {
  public:
   explicit ArchiveSealer(std::string_view passphrase);
   ArchiveSealer(const ArchiveSealer&) = delete;
   ArchiveSealer& operator=(const ArchiveSealer&) = delete;
-  // Once only: a second call throws std::logic_error.
+  // Once only: a second Seal or Begin throws std::logic_error.
   std::string Seal(std::string plaintext);
 
+  void Begin(EnvelopeOut& out);
+  void Add(std::string_view text);
+  // Seals what is left and writes the MAC; false when out refused a write (nothing more was
+  // written to it after that).
+  [[nodiscard]] bool Finish();
+
  private:
+  // Text is sealed in pieces of whole keystream blocks and whole Base64 groups.
+  static constexpr size_t kSealedPiece = 3 * 256 * 1024;
+
   void RunAhead(const std::string& passphrase, const std::stop_token& stop) noexcept;
+  void SealPending();
 
   std::string salt_;
   std::string iv_;
-  // Written by the thread until Seal has joined it.
+  // Written by the thread until Begin has joined it.
   BackupKeys keys_;
   std::string stream_;
   bool failed_ = false;
+  // The sealing under way.
+  EnvelopeOut* out_ = nullptr;
+  std::optional<HmacSha256Stream> mac_;
+  size_t macAt_ = 0;
+  std::string pending_;   // text not yet sealed
+  std::string encoded_;   // the Base64 text of the last piece sealed
+  uint64_t sealed_ = 0;   // text bytes sealed so far
+  bool ok_ = true;
   std::jthread ahead_;  // last: started once everything it writes exists
 };
 

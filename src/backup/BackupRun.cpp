@@ -12,6 +12,7 @@
 #include "backup/CloudVault.h"
 #include "backup/SafeFiles.h"
 #include "base/Codec.h"
+#include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
@@ -59,6 +60,45 @@ void RecordFailure(const SuiteContext& context, SettingsFiles& files, const std:
   });
 }
 
+// The archive file as it is sealed: the envelope goes straight to a temporary file beside the
+// target, which replaces it on Commit.
+class ArchiveFile final : public EnvelopeOut {
+ public:
+  explicit ArchiveFile(const std::string& path) : file_(path) {}
+  bool Append(std::string_view bytes) override {
+    size_ += bytes.size();
+    return file_.Append(bytes);
+  }
+  bool WriteAt(size_t offset, std::string_view bytes) override { return file_.WriteAt(offset, bytes); }
+  [[nodiscard]] Result Commit() { return file_.Commit(); }
+  size_t Size() const { return size_; }
+
+ private:
+  SafeFileWriter file_;
+  size_t size_ = 0;
+};
+
+// The saved archive's bytes, read back from the file only when a copy elsewhere wants them;
+// nullopt when it cannot be read.
+class SavedArchive {
+ public:
+  explicit SavedArchive(std::string path) : path_(std::move(path)) {}
+  const std::optional<std::string>& Bytes() {
+    if (!read_) {
+      bytes_ = ReadWholeFile(path_);
+      read_ = true;
+      if (!bytes_) log::Error("The backup just saved could not be read back: " + path_);
+    }
+    return bytes_;
+  }
+  std::string Unreadable() const { return "The backup just saved could not be read back from " + path_ + "."; }
+
+ private:
+  std::string path_;
+  bool read_ = false;
+  std::optional<std::string> bytes_;
+};
+
 // Where the archive went besides this device: the shared folder and the vault.
 struct Copies {
   bool networkSaved = false;
@@ -69,11 +109,12 @@ struct Copies {
 };
 
 Copies CopyElsewhere(const SuiteContext& context, const Effective& use, const std::string& fileName,
-                     const std::string& archive) {
+                     SavedArchive& archive) {
   Copies copies;
   if (!use.networkFolder.empty()) {
     std::string path = WithSeparator(use.networkFolder) + fileName;
-    Result shared = WriteFileSafely(path, archive);
+    const std::optional<std::string>& bytes = archive.Bytes();
+    Result shared = bytes ? WriteFileSafely(path, *bytes) : Result::Refused(500, archive.Unreadable());
     if (shared) {
       copies.networkSaved = true;
       copies.networkPath = path;
@@ -83,7 +124,9 @@ Copies CopyElsewhere(const SuiteContext& context, const Effective& use, const st
     }
   }
   if (use.upload) {
-    Result uploaded = CloudUpload(context, fileName, use.cloudEmail, use.passphrase, archive);
+    const std::optional<std::string>& bytes = archive.Bytes();
+    Result uploaded = bytes ? CloudUpload(context, fileName, use.cloudEmail, use.passphrase, *bytes)
+                            : Result::Refused(500, archive.Unreadable());
     copies.cloudSaved = uploaded.ok;
     copies.cloudError = uploaded.message;
   }
@@ -188,26 +231,25 @@ BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const R
   if (use.passphrase.size() < 4) return BackupReply::Refused(422, "Enter a backup password of at least 4 characters.");
 
   ArchiveSealer sealer(use.passphrase);  // first: its keys are worked out while the files are packed
-  std::string text;
+  std::string fileName = BackupFileName(context.Slug());
+  std::string localPath = WithSeparator(use.localFolder) + fileName;
+  ArchiveFile file(localPath);
   size_t packedFiles = 0;
   {
-    // Let go of once the text holds it all: a ledger's copy can be large.
+    // Sealed and written as the text is made: neither the text nor the archive is ever held whole.
     ArchiveDocument built = BuildArchiveDocument(context);
     packedFiles = built.files.size();
-    text = ArchiveText(built);
+    sealer.Begin(file);
+    WriteArchiveText(built, [&sealer](std::string_view piece) { sealer.Add(piece); });
   }
-  std::string archive = sealer.Seal(std::move(text));
-  std::string fileName = BackupFileName(context.Slug());
-
-  std::string localPath = WithSeparator(use.localFolder) + fileName;
-  if (Result local = WriteFileSafely(localPath, archive); !local) {
+  (void)sealer.Finish();  // a refused write is kept by the file, and reported by its Commit
+  if (Result local = file.Commit(); !local) {
     RecordFailure(context, files, "Local folder write failed: " + local.message);
     BackupNotice(context, files, context.AppName() + " Backup Failed",
                  "Could not save backup to " + use.localFolder + ": " + local.message, "error");
     return BackupReply::Refused(500, "Could not save backup to " + use.localFolder + " (" + local.message + ").");
   }
-  PruneBackups(context.Slug(), use.localFolder, use.keep);
-
+  SavedArchive archive(localPath);
   Copies copies = CopyElsewhere(context, use, fileName, archive);
   Summary summary = Summarise(use, copies, fileName);
   RecordRun(context, files, request, summary, localPath, copies.cloudSaved);
@@ -225,10 +267,18 @@ BackupReply RunBackup(const SuiteContext& context, SettingsFiles& files, const R
   body["cloudSaved"] = copies.cloudSaved;
   body["cloudError"] = copies.cloudError;
   body["packedFiles"] = packedFiles;
-  body["sizeBytes"] = archive.size();
+  body["sizeBytes"] = file.Size();
   body["status"] = summary.status;
   body["message"] = summary.message;
-  if (request.includeData) body["dataBase64"] = Base64Encode(archive);
+  if (request.includeData) {
+    const std::optional<std::string>& bytes = archive.Bytes();
+    if (!bytes)
+      return BackupReply::Refused(500,
+                                  "The backup was saved (" + fileName + ") but could not be read back to download.");
+    body["dataBase64"] = Base64Encode(*bytes);
+  }
+  // Last, once every copy is made from the archive just saved.
+  PruneBackups(context.Slug(), use.localFolder, use.keep);
   return reply;
 }
 

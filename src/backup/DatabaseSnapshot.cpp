@@ -59,6 +59,17 @@ struct FinishBackup {
   void operator()(sqlite3_backup* backup) const { sqlite3_backup_finish(backup); }
 };
 
+// Room for the whole copy: the file and what its write-ahead log may add. Sized right, the copy's
+// buffer never grows, and growing it would copy everything so far into fresh memory.
+sqlite3_int64 RoomForCopy(const std::string& databasePath) {
+  std::error_code ec;
+  uintmax_t file = fs::file_size(databasePath, ec);
+  if (ec) file = 0;
+  uintmax_t log = fs::file_size(databasePath + "-wal", ec);
+  if (ec) log = 0;
+  return static_cast<sqlite3_int64>(file + log) + 65536;
+}
+
 // Every page of the database copied on a connection of its own, by SQLite's online backup into an
 // in-memory database whose bytes are then the copy. The backup reads every page inside one read
 // transaction, so a copy taken while the store writes is still consistent. Nothing is written to
@@ -74,8 +85,15 @@ std::optional<std::string> CopyPages(const std::string& databasePath) {
     // page fault per 4 KiB, and on some machines that is dearer than the copy.
     source.TryExec("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-64;");
     sql::Connection copy(":memory:");
-    int rc = sqlite3_deserialize(copy.Handle(), "main", nullptr, 0, 0,
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    sqlite3_int64 room = RoomForCopy(databasePath);
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
+    // The buffer is the copy's from here, and freed with it, whether or not this succeeds.
+    int rc = buffer ? sqlite3_deserialize(copy.Handle(), "main", buffer, 0, room,
+                                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE)
+                    : SQLITE_NOMEM;
+    // The copy's pages go straight to its buffer; a full-sized cache in front of it would only be
+    // another megabytes-large pass through fresh memory.
+    if (rc == SQLITE_OK) copy.TryExec("PRAGMA cache_size=-64;");
     if (rc == SQLITE_OK) {
       std::unique_ptr<sqlite3_backup, FinishBackup> backup(
           sqlite3_backup_init(copy.Handle(), "main", source.Handle(), "main"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -126,6 +127,63 @@ TEST(BackupArchive, ASealerThatRanAheadSealsWhatOpens) {
     ASSERT_TRUE(opened.result.ok) << opened.result.message;
     EXPECT_TRUE(opened.plaintext == text) << size;
   }
+}
+
+// An envelope kept in memory as it is written, which can be told to refuse a write.
+class RecordedEnvelope final : public EnvelopeOut {
+ public:
+  bool Append(std::string_view bytes) override {
+    ++appends;
+    if (appends == refuseAppend) return false;
+    text.append(bytes);
+    return true;
+  }
+  bool WriteAt(size_t offset, std::string_view bytes) override {
+    ++overwrites;
+    text.replace(offset, bytes.size(), bytes);
+    return true;
+  }
+  std::string text;
+  int appends = 0;
+  int overwrites = 0;
+  int refuseAppend = -1;
+};
+
+// A backup hands its text over in pieces of every size as the archive text is made; the sealed
+// archive must open to the same text however it was cut, within the stream made ahead and past it.
+TEST(BackupArchive, TextSealedPieceByPieceOpensToTheWholeText) {
+  const size_t cuts[] = {1, 7, 65536, 100003, 3};
+  for (size_t size : {size_t{0}, size_t{1005}, size_t{(3 << 20) + 7}}) {
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 19);
+    ArchiveSealer sealer("Harambee2025");
+    RecordedEnvelope out;
+    sealer.Begin(out);
+    size_t at = 0;
+    for (int n = 0; at < size; ++n) {
+      size_t take = std::min(cuts[n % 5], size - at);
+      sealer.Add(std::string_view(text).substr(at, take));
+      at += take;
+    }
+    ASSERT_TRUE(sealer.Finish());
+    EXPECT_EQ(out.overwrites, 1);
+    OpenedArchive opened = OpenArchive(out.text, "Harambee2025");
+    ASSERT_TRUE(opened.result.ok) << opened.result.message << " " << size;
+    EXPECT_TRUE(opened.plaintext == text) << size;
+  }
+}
+
+TEST(BackupArchive, AWriteRefusedPartWayStopsTheSealing) {
+  std::string text(3 << 20, 'r');
+  ArchiveSealer sealer("Harambee2025");
+  RecordedEnvelope out;
+  out.refuseAppend = 2;  // the head goes, the first sealed piece does not
+  sealer.Begin(out);
+  sealer.Add(text);
+  EXPECT_FALSE(sealer.Finish());
+  EXPECT_EQ(out.appends, 2);  // nothing was offered after the refusal
+  EXPECT_EQ(out.overwrites, 0);
+  EXPECT_THROW(sealer.Add("more"), std::logic_error);
 }
 
 TEST(BackupArchive, AcceptsUpperCaseMacAndSurroundingWhiteSpace) {

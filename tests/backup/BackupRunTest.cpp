@@ -151,6 +151,10 @@ TEST_F(BackupRunTest, SharedFolderCopyIsPruned) {
   EXPECT_EQ(reply.body["networkSaved"], true);
   EXPECT_EQ(reply.body["networkPath"], shared + platform::PathSeparator() + fileName);
   EXPECT_EQ(reply.body["message"], "Backup saved safely to Device & Your Drive folder (" + fileName + ").");
+  // The shared copy is the archive saved on this device, byte for byte.
+  std::string local = test::ReadFile(reply.body["localPath"].get<std::string>());
+  EXPECT_EQ(reply.body["sizeBytes"], local.size());
+  EXPECT_EQ(test::ReadFile(reply.body["networkPath"].get<std::string>()), local);
   EXPECT_EQ(Names(shared), (std::vector<std::string>{"orvela-vinto_20200103_080000.zndbkp",
                                                      "orvela-vinto_20200104_080000.zndbkp", fileName}));
 }
