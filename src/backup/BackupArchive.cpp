@@ -42,10 +42,10 @@ constexpr size_t kStreamBlock = 32;
 // Below this, one thread does the whole job sooner than several can be started (a thread starts in
 // well under a tenth of a millisecond; 128 KiB of keystream takes about half a millisecond).
 constexpr size_t kBytesPerWorker = 1 << 17;
-// The most keystream an ArchiveSealer makes ahead of its text: about what a small ledger's text
-// needs. Applying it is a pass over memory on one thread (about half a millisecond a MiB), so for a
-// large ledger only the start of its stream is made ahead.
-constexpr size_t kMostAhead = 2 << 20;
+// The most keystream an ArchiveSealer makes ahead of its text. The thread making it goes on while
+// the text is sealed, until the sealing catches up with it, so a large ledger's text finds its first
+// megabytes of stream ready; only what is made takes memory.
+constexpr size_t kMostAhead = 8 << 20;
 constexpr unsigned kMostWorkers = 4;
 // Below this, a piece's MAC is worked out on the same thread as its Base64 text.
 constexpr size_t kSideBySideBytes = 1 << 17;
@@ -161,27 +161,35 @@ std::string ArchiveMac(std::string_view macKey, std::string_view salt, std::stri
 ArchiveSealer::ArchiveSealer(std::string_view passphrase)
     : salt_(SecureRandomBytes(16)),
       iv_(SecureRandomBytes(16)),
+      stream_(std::make_unique_for_overwrite<char[]>(kMostAhead)),
       ahead_([this, passphrase = std::string(passphrase)](std::stop_token stop) { RunAhead(passphrase, stop); }) {}
 
-void ArchiveSealer::RunAhead(const std::string& passphrase, const std::stop_token& stop) noexcept try {
-  keys_ = DeriveBackupKeys(passphrase, salt_);
-  KeystreamBlocks stream(keys_.encryptionKey, iv_);
-  unsigned char block[kStreamBlock];
-  stream_.reserve(kMostAhead);
-  for (uint64_t n = 0; !stop.stop_requested() && stream_.size() < kMostAhead; ++n) {
-    stream.Make(n, block);
-    stream_.append(reinterpret_cast<const char*>(block), kStreamBlock);
+void ArchiveSealer::RunAhead(const std::string& passphrase, const std::stop_token& stop) noexcept {
+  try {
+    keys_ = DeriveBackupKeys(passphrase, salt_);
+  } catch (const std::exception&) {
+    keys_ = BackupKeys{};  // Begin throws: a thread must not
   }
-} catch (const std::exception&) {
-  failed_ = true;  // Seal throws: a thread must not
+  keysDone_.store(true, std::memory_order_release);
+  keysDone_.notify_all();
+  if (keys_.encryptionKey.empty()) return;
+  try {
+    KeystreamBlocks stream(keys_.encryptionKey, iv_);
+    for (size_t made = 0; !stop.stop_requested() && made < kMostAhead; made += kStreamBlock) {
+      stream.Make(made / kStreamBlock, reinterpret_cast<unsigned char*>(stream_.get() + made));
+      made_.store(made + kStreamBlock, std::memory_order_release);
+    }
+  } catch (const std::exception&) {
+    // What was made stands; the sealing makes the rest itself (and throws if it cannot either).
+  }
 }
 
 void ArchiveSealer::Begin(EnvelopeOut& out) {
   // A second seal would use the same keystream for another text.
-  if (!ahead_.joinable()) throw std::logic_error("An archive sealer seals one text only");
-  ahead_.request_stop();
-  ahead_.join();
-  if (failed_ || keys_.encryptionKey.empty()) throw std::runtime_error("SHA-256 is not available");
+  if (begun_) throw std::logic_error("An archive sealer seals one text only");
+  begun_ = true;
+  keysDone_.wait(false, std::memory_order_acquire);
+  if (keys_.encryptionKey.empty()) throw std::runtime_error("SHA-256 is not available");
   out_ = &out;
   std::string head = EnvelopeHead(salt_, iv_);
   macAt_ = head.size();
@@ -205,10 +213,23 @@ void ArchiveSealer::Add(std::string_view text) {
 bool ArchiveSealer::Finish() {
   if (!mac_) throw std::logic_error("An archive sealer takes text only between Begin and Finish");
   if (!pending_.empty()) SealPending();
+  ahead_.request_stop();  // whatever it made beyond the text is not wanted
   std::string mac = HexLower(mac_->Finish());
   mac_.reset();
   ok_ = ok_ && out_->WriteAt(macAt_, mac);
   return ok_;
+}
+
+// How many bytes of the stream made ahead cover the text from offset on. Once the thread making it
+// has fallen behind the text, it is stopped: the sealing makes the rest itself, on every core.
+size_t ArchiveSealer::AheadFor(uint64_t offset, size_t size) {
+  size_t made = made_.load(std::memory_order_acquire);
+  if (made < offset + size && ahead_.joinable()) {
+    ahead_.request_stop();
+    ahead_.join();
+    made = made_.load(std::memory_order_acquire);
+  }
+  return made > offset ? std::min<size_t>(size, made - offset) : 0;
 }
 
 // Encrypts the text waiting, adds it to the MAC and writes its Base64 text. Pieces are whole
@@ -217,8 +238,8 @@ void ArchiveSealer::SealPending() {
   if (ok_) {
     char* data = pending_.data();
     size_t size = pending_.size();
-    size_t ahead = sealed_ < stream_.size() ? std::min<size_t>(size, stream_.size() - sealed_) : 0;
-    const char* stream = stream_.data() + sealed_;
+    size_t ahead = AheadFor(sealed_, size);
+    const char* stream = stream_.get() + sealed_;
     for (size_t i = 0; i < ahead; ++i) data[i] ^= stream[i];
     if (ahead < size)
       XorKeystream(keys_.encryptionKey, iv_, data + ahead, size - ahead, (sealed_ + ahead) / kStreamBlock);

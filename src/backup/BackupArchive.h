@@ -5,6 +5,8 @@
 // whole file is known to be intact. The functions are plain functions of their inputs, safe on any
 // thread.
 #pragma once
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -42,7 +44,7 @@ class EnvelopeOut {
 };
 
 // Seals one new archive with a fresh salt and IV. Made before the archive text is built: the keys
-// are derived and the start of the keystream is made on a thread of its own meanwhile. The text
+// are derived and the keystream made ahead on a thread of its own meanwhile. The text
 // can then be sealed whole (Seal) or handed over in pieces and sealed as it comes (Begin, Add,
 // Finish), so a large archive is never held whole, in either form.
 class ArchiveSealer {
@@ -64,15 +66,19 @@ class ArchiveSealer {
   static constexpr size_t kSealedPiece = 3 * 256 * 1024;
 
   void RunAhead(const std::string& passphrase, const std::stop_token& stop) noexcept;
+  size_t AheadFor(uint64_t offset, size_t size);
   void SealPending();
 
   std::string salt_;
   std::string iv_;
-  // Written by the thread until Begin has joined it.
+  // Written by the thread before it sets keysDone_; empty when they could not be made.
   BackupKeys keys_;
-  std::string stream_;
-  bool failed_ = false;
+  std::atomic<bool> keysDone_{false};
+  // The stream made ahead: its first made_ bytes, written by the thread before it moves made_ on.
+  std::unique_ptr<char[]> stream_;
+  std::atomic<size_t> made_{0};
   // The sealing under way.
+  bool begun_ = false;
   EnvelopeOut* out_ = nullptr;
   std::optional<HmacSha256Stream> mac_;
   size_t macAt_ = 0;

@@ -112,11 +112,11 @@ TEST(BackupArchive, RoundTripWithFreshSaltAndIvEachTime) {
   EXPECT_EQ(empty.plaintext, "");
 }
 
-// A sealer makes the start of the keystream while the text is built, up to a limit; the text is
-// sealed with that start and the rest made then, so the archive must open for a text within the
-// stream made ahead and for one beyond its limit.
+// A sealer makes the start of the keystream while the text is built, up to a limit (8 MiB); the
+// text is sealed with that start and the rest made then, so the archive must open for a text
+// within the stream made ahead and for one beyond its limit.
 TEST(BackupArchive, ASealerThatRanAheadSealsWhatOpens) {
-  for (size_t size : {size_t{1005}, size_t{(3 << 20) + 7}}) {
+  for (size_t size : {size_t{1005}, size_t{(3 << 20) + 7}, size_t{(9 << 20) + 7}}) {
     std::string text(size, '\0');
     for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 23);
     ArchiveSealer sealer("Harambee2025");
