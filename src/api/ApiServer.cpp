@@ -270,6 +270,8 @@ void ApiServer::HandleLedger(const ApiRequest& request, ApiReply& reply) {
 void ApiServer::RunLedgerRoute(const api::LedgerRoute& route, const nlohmann::json* request,
                                nlohmann::ordered_json& response) {
   if (api::ReadsOnly(route.path)) {
+    // However many screens reload at once, their reads leave a core for a receipt.
+    api::ReadTurns::Turn readTurn = readTurns_.Wait();
     if (std::optional<ReaderPool::Lease> reader = readers_.TakeUnlessOpening()) {
       // A read gives way to a receipt being written beside it. The thread ends with this request
       // (one request per connection), so it never serves a write at the lower priority.

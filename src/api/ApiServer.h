@@ -16,6 +16,7 @@
 #include <string>
 
 #include "api/ListeningPort.h"
+#include "api/ReadTurns.h"
 #include "api/RequestGateway.h"
 #include "base/Reply.h"
 #include "ledger/OrvelaDB.h"
@@ -79,6 +80,7 @@ class ApiServer {
   uint16_t port_;
   std::mutex apiLock_;
   ReaderPool readers_;
+  api::ReadTurns readTurns_{api::ReadTurns::AllButOneCore()};
   std::unique_ptr<api::ListeningPort> listening_;
   std::unique_ptr<RequestGateway> gateway_;
   std::atomic<int> listenState_{0};  // 0 starting, 1 listening, -1 failed
