@@ -64,23 +64,16 @@ void CreateParentFolders(const std::string& path) {
 
 }  // namespace
 
-// Written in full and flushed under a temporary name, then moved over the target in one step with
-// write-through, so the move itself is on the disk before we return: after a power cut the target
-// is either the old file or the new one.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
-  CreateParentFolders(path);
-  const std::wstring temp = TempBeside(path, ".tmp");
-  if (!WriteNewFile(temp, bytes, nullptr)) return false;
-  if (MoveFileExW(temp.c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  DeleteFileW(temp.c_str());
-  return false;
+  AtomicFileWriter file(path);
+  return file.Append(bytes) && file.Commit();
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
   CreateParentFolders(path);
   std::random_device rd;
   temp_ = path + ".tmp" + std::to_string(rd());
-  HANDLE file = CreateFileW(Wide(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(Wide(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) handle_ = reinterpret_cast<intptr_t>(file);
 }
 
@@ -113,6 +106,9 @@ bool AtomicFileWriter::WriteAt(uint64_t offset, std::string_view bytes) {
   return false;
 }
 
+// Flushed under the temporary name, then moved over the target in one step with write-through, so
+// the move itself is on the disk before we return: after a power cut the target is either the old
+// file or the new one.
 bool AtomicFileWriter::Commit() {
   if (!IsOpen()) return false;
   Handle file = Own(reinterpret_cast<HANDLE>(std::exchange(handle_, kClosed)));
