@@ -215,7 +215,11 @@ test("printers: a scan reports what it found, and every printer action answers i
 });
 
 test("exports and the statement template are downloaded by the browser, named by report and day", async () => {
-  const day = await page.evaluate(() => todayText());
+  // The day on the browser's own calendar, as the file names carry it.
+  const day = await page.evaluate(() => {
+    const d = new Date();
+    return d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0");
+  });
   await go("reports");
   await page.locator("#reportKind").selectOption("summary");
   const downloads = [];

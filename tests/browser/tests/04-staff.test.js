@@ -96,7 +96,7 @@ test("first run: the page leads through church details, the administrator's PIN 
   await page.locator("section[data-screen=dashboard]").waitFor({state: "visible"});
   assert.equal(await page.locator("#dash-alerts [data-alert=welcome]").count(), 0);
 
-  const status = await page.evaluate(() => apiGet("/api/zendri/backup/status"));
+  const status = await page.evaluate(() => orvela.api.get("/api/zendri/backup/status"));
   assert.equal(status.config.enabled, true);
   assert.equal(status.config.passphraseConfigured, true);
   assert.equal(status.config.interval, "daily");
@@ -158,7 +158,7 @@ test("a cashier signs in with the PIN pad, records a gift, and cannot open staff
       `${CASHIER.name} signs in as Cashier / Front Desk, and that role may not open ${name}.`);
   }
   await screenshot(page, "staff-desktop-06-denied");
-  const refused = await page.evaluate(() => apiCall("/api/zendri/integrations", {defaultPrinter: "x"}).then(() => "saved", (e) => e.status + " " + e.message));
+  const refused = await page.evaluate(() => orvela.api.post("/api/zendri/integrations", {defaultPrinter: "x"}).then(() => "saved", (e) => e.status + " " + e.message));
   assert.equal(refused, "403 This action is restricted by your administrator. (Signed in as Peter Kioko, Cashier / Front Desk.)");
 });
 
@@ -174,9 +174,9 @@ test("a viewer signs in with the keyboard and cannot write", async () => {
   assert.deepEqual((await visibleNav(page)).filter((s) => ["give", "people", "settings", "staff"].includes(s)), []);
   await page.goto(program.url + "/#give");
   await page.locator("section[data-screen=denied]").waitFor({state: "visible"});
-  const refused = await page.evaluate(() => apiCall("/api/member", {name: "Not Allowed", phone: "0711000999"}).then(() => "saved", (e) => e.status + " " + e.message));
+  const refused = await page.evaluate(() => orvela.api.post("/api/member", {name: "Not Allowed", phone: "0711000999"}).then(() => "saved", (e) => e.status + " " + e.message));
   assert.equal(refused, "403 Your account has read-only access and cannot create or modify records. (Signed in as Ann Mutua, Read-Only Viewer.)");
-  const members = await page.evaluate(() => fetchState().then((s) => s.members.length));
+  const members = await page.evaluate(() => orvela.fetchState().then((s) => s.members.length));
   assert.equal(members, 0, "nothing was written");
 });
 

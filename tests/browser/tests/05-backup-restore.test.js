@@ -35,7 +35,7 @@ async function fresh(viewport) {
 
 test("a backup downloaded from the page holds the day's receipts", async () => {
   const {page} = await fresh(DESKTOP);
-  await page.evaluate(() => apiCall("/api/settings", {churchName: "St. Paul's PCEA, Kangundo"}));
+  await page.evaluate(() => orvela.api.post("/api/settings", {churchName: "St. Paul's PCEA, Kangundo"}));
   for (const [name, amount] of GIFTS) {
     await page.goto(page.url().replace(/#.*$/, "") + "#give");
     const g = page.locator("#form-receipt");
@@ -66,7 +66,7 @@ test("a backup downloaded from the page holds the day's receipts", async () => {
 
 test("restored from the page into a fresh program folder, after saying what it replaces", async () => {
   const {page} = await fresh(DESKTOP);
-  assert.equal(await page.evaluate(() => fetchState().then((s) => s.receipts.length)), 0);
+  assert.equal(await page.evaluate(() => orvela.fetchState().then((s) => s.receipts.length)), 0);
   await page.goto(page.url().replace(/#.*$/, "") + "#backups");
   const r = page.locator("#form-backup-restore");
   await page.setInputFiles("#rs-file", archivePath);
@@ -78,7 +78,7 @@ test("restored from the page into a fresh program folder, after saying what it r
     /replaces everything on this computer: every receipt, member, pledge and payment, the church's settings, the staff accounts and the messaging settings/);
   await page.click("#btn-restore-yes");
   await r.locator(".form-error").waitFor({state: "visible"});
-  assert.equal(await page.evaluate(() => fetchState().then((s) => s.receipts.length)), 0, "a wrong password restores nothing");
+  assert.equal(await page.evaluate(() => orvela.fetchState().then((s) => s.receipts.length)), 0, "a wrong password restores nothing");
 
   await page.setInputFiles("#rs-file", archivePath);
   await r.getByLabel("Its backup password").fill(PASSWORD);
@@ -87,7 +87,7 @@ test("restored from the page into a fresh program folder, after saying what it r
   await screenshot(page, "restore-desktop-01-confirm");
   await page.click("#btn-restore-no");
   await confirm.waitFor({state: "hidden"});
-  assert.equal(await page.evaluate(() => fetchState().then((s) => s.receipts.length)), 0, "cancel restores nothing");
+  assert.equal(await page.evaluate(() => orvela.fetchState().then((s) => s.receipts.length)), 0, "cancel restores nothing");
 
   await r.locator("button[type=submit]").click();
   await page.click("#btn-restore-yes");

@@ -129,7 +129,7 @@ test("the organisation profile is saved, and the customer book saves, finds, edi
 test("a prompt payment is watched until paid, recorded as a gift, and its reference refused a second time", async () => {
   await go("payments");
   // A short watch, so the time-out and the check after it happen quickly.
-  await page.evaluate(() => { PAYMENT_WATCH.intervalMs = 50; PAYMENT_WATCH.maxChecks = 3; });
+  await page.evaluate(() => { orvela.PAYMENT_WATCH.intervalMs = 50; orvela.PAYMENT_WATCH.maxChecks = 3; });
   const f = page.locator("#form-payment");
   await f.getByLabel("Customer from the book (optional)").fill("Grace Achieng · 0733 444 555 · 04A2FF19");
   assert.equal(await f.getByLabel("Giver's phone").inputValue(), "0733 444 555");
